@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "options.h"
+#include "out_lines.h"
+
+namespace zorvane {
+
+inline constexpr std::string_view kHeaderTemplate = "beg_ptrn.htm";
+inline constexpr std::string_view kFooterTemplate = "end_ptrn.htm";
+
+// Where the header and footer templates come from.  ReadLines gives the lines of
+// the named file, or nothing when it cannot be opened; a read error after
+// opening is thrown.
+class TemplateSource {
+public:
+    virtual ~TemplateSource() = default;
+    virtual std::optional<std::vector<std::string>> ReadLines(std::string_view fileName) const = 0;
+};
+
+// Receives the system's own failure messages (UTF-8), e.g. a missing template.
+using ErrorSink = std::function<void(const std::string& message)>;
+
+// What the assembler puts around the converted lines: head before them, tail after.
+// It does not depend on the lines, so a streaming caller can write head first.
+struct Frame {
+    std::vector<std::string> head;
+    std::vector<std::string> tail;
+    bool complete = true;  // false when a template was missing and reported
+};
+
+Frame AssembleFrame(const ConversionOptions& options, const TemplateSource& templates,
+                    const ErrorSink& onError);
+
+// Wraps the converted lines in outLines into the document, in place.
+void CheckBoxes(OutLines& outLines, const ConversionOptions& options,
+                const TemplateSource& templates, const ErrorSink& onError);
+
+// A template line as a PHP statement: echo "<line with \" \$ \\ escaped>";
+std::string PhpEcho(std::string_view line);
+
+// The opening lines by alignment index, as both modes write them.
+std::string ListOpening(const ConversionOptions& options);
+std::string ParagraphOpening(const ConversionOptions& options);
+
+}  // namespace zorvane

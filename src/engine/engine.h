@@ -1,0 +1,15 @@
+#pragma once
+
+// The conversion engine, free of any window code.  CharTable and the reference
+// forms (chartable.h) spell the characters; ConvertLine (convert_line.h) turns
+// one input line into one output line; CheckBoxes (assembler.h) puts the list,
+// paragraph, template and PHP lines around the converted lines in OutLines
+// (out_lines.h); RunConversion (run.h) is one full rebuild of the output, as
+// the window makes it on every change of the input.
+
+#include "assembler.h"
+#include "chartable.h"
+#include "convert_line.h"
+#include "options.h"
+#include "out_lines.h"
+#include "run.h"

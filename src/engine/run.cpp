@@ -1,0 +1,55 @@
+#include "run.h"
+
+#include "convert_line.h"
+
+namespace zorvane {
+
+void RunConversion(const RunInput& input, const TemplateSource& templates,
+                   const ErrorSink& onError, OutLines& outLines, RunView& view) {
+    outLines.Clear();
+    view.ClearOutput();
+    if (!input.lines.empty() && input.convertEnabled) {
+        view.SetProgressMin(0);
+        view.SetProgressMax(static_cast<int>(input.lines.size()) - 1);
+        for (const std::string_view line : input.lines) {
+            outLines.Append(ConvertLine(line, input.options));
+            view.StepProgress(1);
+        }
+    }
+    CheckBoxes(outLines, input.options, templates, onError);
+    view.SetOutput(outLines.Text());
+    view.SetProgressPosition(0);
+    outLines.Clear();
+}
+
+namespace {
+
+class NullView final : public RunView {
+public:
+    void ClearOutput() override {}
+    void SetOutput(std::string text) override { text_ = std::move(text); }
+    void SetProgressMin(int) override {}
+    void SetProgressMax(int) override {}
+    void StepProgress(int) override {}
+    void SetProgressPosition(int) override {}
+    std::string Take() { return std::move(text_); }
+
+private:
+    std::string text_;
+};
+
+}  // namespace
+
+std::string ConvertText(std::span<const std::string_view> lines, const ConversionOptions& options,
+                        const TemplateSource& templates, const ErrorSink& onError) {
+    OutLines outLines;
+    NullView view;
+    RunConversion({lines, true, options}, templates, onError, outLines, view);
+    return view.Take();
+}
+
+std::vector<std::string_view> ViewsOf(const std::vector<std::string>& lines) {
+    return {lines.begin(), lines.end()};
+}
+
+}  // namespace zorvane

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "assembler.h"
+#include "options.h"
+#include "out_lines.h"
+
+namespace zorvane {
+
+// What one run drives besides OutLines: the output pane and the progress bar.
+class RunView {
+public:
+    virtual ~RunView() = default;
+    virtual void ClearOutput() = 0;
+    virtual void SetOutput(std::string text) = 0;
+    virtual void SetProgressMin(int value) = 0;
+    virtual void SetProgressMax(int value) = 0;
+    virtual void StepProgress(int by) = 0;
+    virtual void SetProgressPosition(int value) = 0;
+};
+
+struct RunInput {
+    std::span<const std::string_view> lines;  // the input pane's display lines
+    bool convertEnabled = true;
+    ConversionOptions options;
+};
+
+// One full rebuild of the output from the input.  An exception thrown inside
+// (a template read error) ends the run where it stands.
+void RunConversion(const RunInput& input, const TemplateSource& templates,
+                   const ErrorSink& onError, OutLines& outLines, RunView& view);
+
+// The output text for the given lines: every line converted and framed, each
+// followed by CR LF.  The same as a run's output, without a view.
+std::string ConvertText(std::span<const std::string_view> lines, const ConversionOptions& options,
+                        const TemplateSource& templates, const ErrorSink& onError);
+
+// Views of each element of lines, for callers holding owned strings.
+std::vector<std::string_view> ViewsOf(const std::vector<std::string>& lines);
+
+}  // namespace zorvane
