@@ -3,7 +3,13 @@
 namespace zorvane {
 
 // Alignment indexes as the combo boxes order their items; -1 means nothing selected.
-enum Align : int { AlignNone = -1, AlignLeft = 0, AlignCenter = 1, AlignRight = 2, AlignJustify = 3 };
+enum Align : int {
+    AlignNone = -1,
+    AlignLeft = 0,
+    AlignCenter = 1,
+    AlignRight = 2,
+    AlignJustify = 3
+};
 // List-type indexes: 0 unordered; anything else, no selection included, is ordered.
 enum ListType : int { ListNone = -1, ListUnordered = 0, ListOrdered = 1 };
 

@@ -4,8 +4,8 @@
 
 namespace zorvane {
 
-void RunConversion(const RunInput& input, const TemplateSource& templates,
-                   const ErrorSink& onError, OutLines& outLines, RunView& view) {
+void RunConversion(const RunInput& input, const TemplateSource& templates, const ErrorSink& onError,
+                   OutLines& outLines, RunView& view) {
     outLines.Clear();
     view.ClearOutput();
     if (!input.lines.empty() && input.convertEnabled) {

@@ -31,8 +31,8 @@ struct RunInput {
 
 // One full rebuild of the output from the input.  An exception thrown inside
 // (a template read error) ends the run where it stands.
-void RunConversion(const RunInput& input, const TemplateSource& templates,
-                   const ErrorSink& onError, OutLines& outLines, RunView& view);
+void RunConversion(const RunInput& input, const TemplateSource& templates, const ErrorSink& onError,
+                   OutLines& outLines, RunView& view);
 
 // The output text for the given lines: every line converted and framed, each
 // followed by CR LF.  The same as a run's output, without a view.

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "engine/convert_line.h"
+#include "options_fixture.h"
+
+namespace zorvane {
+namespace {
+
+using test::Opts;
+
+// Windows-1251 letters used below.
+#define ZH "\xC6"  // Ж
+#define YA "\xDF"  // Я
+
+struct Case {
+    const char* name;
+    std::string line;
+    const char* options;
+    std::string expected;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class ConvertLineTest : public testing::TestWithParam<Case> {};
+
+TEST_P(ConvertLineTest, GivesExpectedLine) {
+    const Case& c = GetParam();
+    EXPECT_EQ(ConvertLine(c.line, Opts(c.options)), c.expected);
+}
+
+const Case kCases[] = {
+    // Reference forms.
+    {"Empty", "", "", ""},
+    {"Letter", ZH, "", "&#1046"},
+    {"LetterSemi", ZH, "semi", "&#1046;"},
+    {"LetterHex", ZH, "hex", "&#x416"},
+    {"LetterSemiHex", ZH, "semi hex", "&#x416;"},
+    {"Word", "\xCF\xF0\xE8\xE2\xE5\xF2", "", "&#1055&#1088&#1080&#1074&#1077&#1090"},
+    {"WordHexUpperDigits", "\xCF\xF0\xE8\xE2\xE5\xF2", "hex",
+     "&#x41F&#x440&#x438&#x432&#x435&#x442"},
+    {"Yo", "\xA8\xB8", "", "&#1025&#1105"},
+    {"YoHexSemi", "\xA8\xB8", "hex semi", "&#x401;&#x451;"},
+    {"OutsideTableCopied", "\xAB" YA "\xBB", "", "\xAB&#1071\xBB"},
+    {"UkrainianAndNumeroCopied", "\xAA\xB2\xAF\xB9", "", "\xAA\xB2\xAF\xB9"},
+    {"PlainAsciiUnchanged", "Hello, world 42!", "", "Hello, world 42!"},
+    {"ControlAndNulBytesCopied", std::string("a\0\x01\x7F", 4), "", std::string("a\0\x01\x7F", 4)},
+
+    // A terminator before what would run into an open reference.
+    {"DigitAfterLetter", YA "5", "", "&#1071;5"},
+    {"DigitsAfterLetter", YA "55", "", "&#1071;55"},
+    {"DigitAfterLetterHex", YA "5", "hex", "&#x42F;5"},
+    {"DigitAfterLetterSemi", YA "5", "semi", "&#1071;5"},
+    {"SemicolonAfterLetter", YA ";", "", "&#1071;;"},
+    {"SemicolonAfterLetterSemi", YA ";", "semi", "&#1071;;"},
+    {"DigitAfterNamedReference", YA "\"1", "", "&#1071&quot;1"},
+    {"DigitAfterAmpersand", YA "&1", "", "&#1071&amp;1"},
+    {"BlankClearsTheFlag", YA " 5", "", "&#1071 5"},
+    {"LetterAfterDigitNeedsNothing", "5" YA, "", "5&#1071"},
+    {"FlagDoesNotCrossLetters", YA YA "7", "", "&#1071&#1071;7"},
+    // Hexadecimal references end before a hex letter too (a browser would read it on).
+    {"HexLetterAfterHexReference", ZH "b", "hex", "&#x416;b"},
+    {"HexUpperLetterAfterHexReference", ZH "F", "hex", "&#x416;F"},
+    {"NonHexLetterAfterHexReference", ZH "g", "hex", "&#x416g"},
+    {"HexLetterAfterDecimalReference", ZH "b", "", "&#1046b"},
+    {"HexLetterAfterHexReferenceSemi", ZH "b", "hex semi", "&#x416;b"},
+
+    // Markup and entities.
+    {"TagsEscaped", "<b>" YA "</b>", "", "&lt;b&gt;&#1071&lt;/b&gt;"},
+    {"TagsPassThrough", "<b>" YA "</b>", "inhtml", "<b>&#1071</b>"},
+    {"AttributeConverted", "<a title=\"" YA "\">", "inhtml", "<a title=\"&#1071\">"},
+    {"EntityPasses", "&amp;" YA, "inhtml", "&amp;&#1071"},
+    // Markup passed through is no reference: a digit after it gets no ';'.
+    {"DigitAfterPassedTag", YA "<5", "inhtml", "&#1071<5"},
+
+    // PHP escapes.
+    {"PhpEmpty", "", "php", "echo \"\";"},
+    {"PhpQuoteAsEntity", "a\"b", "php", "echo \"a&quot;b\";"},
+    {"PhpQuoteEscapedWithHtml", "a\"b", "php inhtml", "echo \"a\\\"b\";"},
+    {"PhpAttribute", "<a title=\"" YA "\">", "php inhtml", "echo \"<a title=\\\"&#1071\\\">\";"},
+    {"PhpDollarBackslash", "$x\\y", "php", "echo \"\\$x\\\\y\";"},
+    {"DollarBackslashWithoutPhp", "$x\\y", "", "$x\\y"},
+    {"PhpEscapeIsNoReference", YA "$5", "php", "echo \"&#1071\\$5\";"},
+    // echo joins lines with nothing between: an open reference at the end is closed.
+    {"PhpLineEndingInReference", ZH, "php", "echo \"&#1046;\";"},
+    {"PhpLineEndingInHexReference", ZH, "php hex", "echo \"&#x416;\";"},
+    {"PhpLineEndingInNamedReference", ZH "&", "php", "echo \"&#1046&amp;\";"},
+    {"PhpLineEndingInText", ZH "a", "php", "echo \"&#1046a\";"},
+    {"PhpListLineNeedsNoClose", ZH, "php list",
+     "echo \"<li><p align=\\\"left\\\">&#1046</p></li>\";"},
+
+    // List items.
+    {"ListEmpty", "", "list", "<li><p align=\"left\"></p></li>"},
+    {"ListItem", YA, "list", "<li><p align=\"left\">&#1071</p></li>"},
+    {"ListNoSelectionIsLeft", YA, "list lalign=-1", "<li><p align=\"left\">&#1071</p></li>"},
+    {"ListCenter", YA, "list lalign=1", "<li><p align=\"center\">&#1071</p></li>"},
+    {"ListRight", YA, "list lalign=2", "<li><p align=\"right\">&#1071</p></li>"},
+    {"ListJustify", YA, "list lalign=3", "<li><p align=\"justify\">&#1071</p></li>"},
+    {"ListOutOfRangeIsLeft", YA, "list lalign=7", "<li><p align=\"left\">&#1071</p></li>"},
+    {"PhpListRight", YA, "php list lalign=2",
+     "echo \"<li><p align=\\\"right\\\">&#1071</p></li>\";"},
+    {"PhpListJustifyEmpty", "", "php list lalign=3",
+     "echo \"<li><p align=\\\"justify\\\"></p></li>\";"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ConvertLineTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// Options that belong to the assembler never change a line.
+TEST(ConvertLine, AssemblerOptionsPlayNoPart) {
+    const std::string line = YA "5 <a>\"$";
+    EXPECT_EQ(ConvertLine(line, Opts("html par palign=2 ltype=1")), ConvertLine(line, Opts("")));
+}
+
+// Every byte value is accepted; appended output equals the returned one.
+TEST(ConvertLine, AppendMatchesReturnForAllBytes) {
+    std::string all;
+    for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
+    for (const char* o : {"", "semi", "hex", "php", "inhtml", "php inhtml list"}) {
+        std::string out = "prefix";
+        AppendConvertedLine(out, all, Opts(o));
+        EXPECT_EQ(out, "prefix" + ConvertLine(all, Opts(o))) << o;
+    }
+}
+
+}  // namespace
+}  // namespace zorvane

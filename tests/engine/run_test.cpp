@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "engine/run.h"
+#include "options_fixture.h"
+#include "template_fixture.h"
+
+namespace zorvane {
+namespace {
+
+using test::ErrorLog;
+using test::FakeTemplates;
+using test::Opts;
+
+// Records what a run does to the panes and the progress bar, in order.
+class RecordingView final : public RunView {
+public:
+    std::vector<std::string> calls;
+    std::string output = "old";
+    void ClearOutput() override {
+        calls.push_back("clear");
+        output.clear();
+    }
+    void SetOutput(std::string text) override {
+        calls.push_back("set");
+        output = std::move(text);
+    }
+    void SetProgressMin(int v) override { calls.push_back("min " + std::to_string(v)); }
+    void SetProgressMax(int v) override { calls.push_back("max " + std::to_string(v)); }
+    void StepProgress(int by) override { calls.push_back("step " + std::to_string(by)); }
+    void SetProgressPosition(int v) override { calls.push_back("pos " + std::to_string(v)); }
+};
+
+struct RunFixture : testing::Test {
+    FakeTemplates templates;
+    ErrorLog log;
+    OutLines outLines;
+    RecordingView view;
+    void Run(std::vector<std::string_view> lines, const char* options, bool enabled = true) {
+        RunConversion({lines, enabled, Opts(options)}, templates, log.Sink(), outLines, view);
+    }
+};
+
+TEST_F(RunFixture, ConvertsEveryLineAndStepsProgress) {
+    Run({"\xDF", "", "a5"}, "");
+    EXPECT_EQ(view.output, "&#1071\r\n\r\na5\r\n");
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"clear", "min 0", "max 2", "step 1", "step 1",
+                                                    "step 1", "set", "pos 0"}));
+    EXPECT_EQ(outLines.Count(), 0u);
+}
+
+TEST_F(RunFixture, EmptyInput) {
+    Run({}, "");
+    EXPECT_EQ(view.output, "");
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"clear", "set", "pos 0"}));
+    Run({}, "php");
+    EXPECT_EQ(view.output, "<?php\r\n?>\r\n");
+}
+
+TEST_F(RunFixture, DisabledRunFramesAnEmptyText) {
+    Run({"\xDF"}, "list", false);
+    EXPECT_EQ(view.output, "<ul align=\"left\">\r\n</ul>\r\n");
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"clear", "set", "pos 0"}));
+}
+
+TEST_F(RunFixture, MissingTemplateReportedAndRunGoesOn) {
+    Run({"\xDF"}, "html");
+    EXPECT_EQ(view.output, "&#1071\r\n");
+    EXPECT_EQ(log.messages, std::vector<std::string>{"Файл beg_ptrn.htm не найден!"});
+}
+
+TEST_F(RunFixture, TextEndsAtANulInATemplateLine) {
+    templates.files["beg_ptrn.htm"] = {"head", std::string("a\0b", 3)};
+    templates.files["end_ptrn.htm"] = {"foot"};
+    Run({"x"}, "html");
+    EXPECT_EQ(view.output, "head\r\na");
+}
+
+TEST_F(RunFixture, ReadErrorLeavesOutputEmptied) {
+    templates.files["beg_ptrn.htm"] = {"head"};
+    templates.failReads = true;
+    EXPECT_THROW(Run({"x"}, "html"), std::runtime_error);
+    EXPECT_EQ(view.output, "");
+    EXPECT_EQ(view.calls.back(), "step 1");
+    // The next run starts afresh.
+    templates.failReads = false;
+    templates.files.clear();
+    Run({"x"}, "");
+    EXPECT_EQ(view.output, "x\r\n");
+}
+
+TEST(ConvertText, PhpLinesNeverRunIntoEachOther) {
+    // Without the closing ';' PHP would print &#10465 for these two lines.
+    FakeTemplates none;
+    ErrorLog log;
+    const std::vector<std::string_view> lines = {"\xC6", "5"};
+    EXPECT_EQ(ConvertText(lines, Opts("php"), none, log.Sink()),
+              "<?php\r\necho \"&#1046;\";\r\necho \"5\";\r\n?>\r\n");
+}
+
+}  // namespace
+}  // namespace zorvane
