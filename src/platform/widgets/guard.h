@@ -1,0 +1,35 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+namespace zorvane::platform {
+
+// Shows an error that escaped a handler with the default error report and
+// swallows anything the report itself throws.  nullptr: not a std::exception.
+void reportEscapedError(const char* what) noexcept;
+
+// Wraps an event handler so that no exception leaves it: Debian's Qt Widgets
+// is built without exception tables, so unwinding through Qt's frames is
+// undefined behaviour.  The error is reported and the event loop goes on.
+//   connect(box, &CheckBox::switched, this, guarded([this] { Reconvert(); }));
+// The wrapper takes only the leading signal arguments that the handler takes
+// (Qt drops the rest), so a handler without parameters fits any signal.
+template <class F>
+auto guarded(F&& handler) {
+    using Handler = std::decay_t<F>;
+    return [handler = Handler(std::forward<F>(handler))]<class... Args>(
+        Args && ... args) mutable noexcept requires std::is_invocable_v<Handler&, Args...> {
+        try {
+            std::invoke(handler, std::forward<Args>(args)...);
+        } catch (const std::exception& error) {
+            reportEscapedError(error.what());
+        } catch (...) {
+            reportEscapedError(nullptr);
+        }
+    };
+}
+
+}  // namespace zorvane::platform
