@@ -1,0 +1,15 @@
+#pragma once
+
+// The Qt Core half of the platform stand-in: what the original forms library
+// and Windows gave the program besides windows.  The codec (codec.h) is the
+// one place where Windows-1251 bytes, which the engine works on, meet the
+// Unicode text of the widgets.  TemplateDirectory (template_reader.h) feeds
+// the engine's assembler the template lines, by the old text-file rules.
+// AtomicFile (atomic_file.h) replaces a file as a whole; the output file
+// (save_target.h) and the settings file (profile_file.h) are written through
+// it, so a failure or a crash leaves the previous file.  ReadInputFile
+// (input_file.h) loads a file into the input pane.
+
+#include "platform/core/atomic_file.h"
+#include "platform/core/codec.h"
+#include "platform/core/template_reader.h"
