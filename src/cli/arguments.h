@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "engine/options.h"
+
+namespace zorvane::cli {
+
+inline constexpr const char* kProgramName = "zorvane-convert";
+
+struct Settings {
+    ConversionOptions conversion;
+    bool utf8 = false;        // input and output are UTF-8 rather than Windows-1251
+    bool lf = false;          // output lines end with LF rather than CR LF
+    std::string input = "-";  // "-" is standard input
+    std::string output;       // empty: standard output
+    std::filesystem::path templateDir;
+};
+
+// What a command line asks for: settings to run with, or a status to end with
+// at once (after --help, --version or a usage error, already reported).
+struct Invocation {
+    std::optional<Settings> settings;
+    int exitStatus = 0;
+};
+
+// Help and version text go to out, usage errors to err.  templateDir is used
+// when --template-dir is not given.
+Invocation ParseArguments(int argc, const char* const* argv,
+                          const std::filesystem::path& defaultTemplateDir, std::ostream& out,
+                          std::ostream& err);
+
+// The directory of the running executable, from /proc/self/exe, else argv0.
+std::filesystem::path ProgramDirectory(const char* argv0);
+
+}  // namespace zorvane::cli

@@ -1,0 +1,117 @@
+#include "cli/utf8.h"
+
+#include <cstdio>
+
+#include "cli/failure.h"
+#include "platform/core/codec.h"
+
+namespace zorvane::cli {
+
+void Utf8Decoder::Fail(const std::string& what) const {
+    throw Failure(kExitFailure, "line " + std::to_string(line_) + ", column " +
+                                    std::to_string(column_ + 1) + ": " + what);
+}
+
+char Utf8Decoder::Encode(char32_t cp) const {
+    const auto byte = platform::UnicodeToCp1251(cp);
+    if (!byte) {
+        char name[16];
+        std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
+        Fail("character " + std::string(name) + " has no Windows-1251 form");
+    }
+    return static_cast<char>(*byte);
+}
+
+void Utf8Decoder::CountBreak(char c) {
+    // CR LF is one break; the LF only closes what the CR opened.
+    if (c == '\n' && afterCr_) {
+        afterCr_ = false;
+        return;
+    }
+    ++line_;
+    column_ = 0;
+    afterCr_ = c == '\r';
+}
+
+void Utf8Decoder::Decode(std::string_view bytes, std::string& out) {
+    const std::size_t start = out.size();
+    out.resize(start + bytes.size());  // never more bytes out than in
+    char* o = out.data() + start;
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (needed_ == 0) {
+            if (b < 0x80) {
+                if (b == '\r' || b == '\n') {
+                    CountBreak(ch);
+                } else {
+                    afterCr_ = false;
+                    ++column_;
+                }
+                *o++ = ch;
+                continue;
+            }
+            low_ = 0x80;
+            high_ = 0xBF;
+            if (b >= 0xC2 && b <= 0xDF) {
+                needed_ = 1;
+                cp_ = b & 0x1F;
+            } else if (b >= 0xE0 && b <= 0xEF) {
+                needed_ = 2;
+                cp_ = b & 0x0F;
+                if (b == 0xE0) low_ = 0xA0;   // overlong below U+0800
+                if (b == 0xED) high_ = 0x9F;  // surrogates
+            } else if (b >= 0xF0 && b <= 0xF4) {
+                needed_ = 3;
+                cp_ = b & 0x07;
+                if (b == 0xF0) low_ = 0x90;   // overlong below U+10000
+                if (b == 0xF4) high_ = 0x8F;  // above U+10FFFF
+            } else {
+                Fail("invalid UTF-8");
+            }
+            continue;
+        }
+        if (b < low_ || b > high_) Fail("invalid UTF-8");
+        low_ = 0x80;
+        high_ = 0xBF;
+        cp_ = (cp_ << 6) | (b & 0x3F);
+        if (--needed_ == 0) {
+            *o++ = Encode(cp_);
+            afterCr_ = false;
+            ++column_;
+        }
+    }
+    out.resize(static_cast<std::size_t>(o - out.data()));
+}
+
+void Utf8Decoder::Finish() {
+    if (needed_ != 0) Fail("invalid UTF-8: the input ends inside a character");
+}
+
+Utf8Output::Utf8Output(ByteSink& next) : next_(next) {
+    for (int b = 0; b < 256; ++b) {
+        const char32_t cp = platform::Cp1251ToUnicode(static_cast<unsigned char>(b));
+        auto& f = forms_[b];
+        if (cp < 0x80) {
+            f = {1, static_cast<char>(cp)};
+        } else if (cp < 0x800) {
+            f = {2, static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+        } else {
+            f = {3, static_cast<char>(0xE0 | (cp >> 12)),
+                 static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                 static_cast<char>(0x80 | (cp & 0x3F))};
+        }
+    }
+}
+
+void Utf8Output::Write(std::string_view bytes) {
+    buffer_.resize(bytes.size() * 3);
+    char* o = buffer_.data();
+    for (const char ch : bytes) {
+        const auto& f = forms_[static_cast<unsigned char>(ch)];
+        const int n = f[0];
+        for (int i = 1; i <= n; ++i) *o++ = f[i];
+    }
+    next_.Write({buffer_.data(), static_cast<std::size_t>(o - buffer_.data())});
+}
+
+}  // namespace zorvane::cli

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "cli/byte_io.h"
+
+namespace zorvane::cli {
+
+// UTF-8 to Windows-1251, block by block: a character may straddle two blocks.
+// Invalid UTF-8 (overlong forms, surrogates, stray or missing continuation
+// bytes) and characters the code page lacks throw Failure naming the line and
+// the column, both from 1, the column counted in characters.  Lines end as
+// LineSplitter ends them.
+class Utf8Decoder {
+public:
+    // Appends the Windows-1251 bytes of the complete characters in bytes.
+    void Decode(std::string_view bytes, std::string& out);
+    // A character cut off by the end of the input is invalid too.
+    void Finish();
+
+private:
+    [[noreturn]] void Fail(const std::string& what) const;
+    char Encode(char32_t cp) const;
+    void CountBreak(char c);
+
+    long long line_ = 1;
+    long long column_ = 0;  // characters of the current line so far
+    bool afterCr_ = false;
+    int needed_ = 0;  // continuation bytes still to come
+    char32_t cp_ = 0;
+    unsigned char low_ = 0x80, high_ = 0xBF;  // range of the next continuation byte
+};
+
+// Passes Windows-1251 bytes on to next as UTF-8.
+class Utf8Output final : public ByteSink {
+public:
+    explicit Utf8Output(ByteSink& next);
+    void Write(std::string_view bytes) override;
+
+private:
+    ByteSink& next_;
+    std::array<std::array<char, 4>, 256> forms_{};  // [0] is the length
+    std::string buffer_;
+};
+
+}  // namespace zorvane::cli
