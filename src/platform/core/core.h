@@ -12,4 +12,7 @@
 
 #include "platform/core/atomic_file.h"
 #include "platform/core/codec.h"
+#include "platform/core/input_file.h"
+#include "platform/core/profile_file.h"
+#include "platform/core/save_target.h"
 #include "platform/core/template_reader.h"

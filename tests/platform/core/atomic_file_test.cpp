@@ -1,8 +1,6 @@
 #include "platform/core/atomic_file.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,9 +141,7 @@ TEST(AtomicFile, FailedWriteKeepsTheOldFile) {
     ScratchDir dir;
     WriteBytes(dir / "out.htm", "old");
     const int status = testing::RunInChild([&] {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+        testing::LimitFileSize(4096);
         AtomicFile file(dir.q("out.htm"));
         QString error;
         if (!file.open(&error)) return 2;

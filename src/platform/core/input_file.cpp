@@ -1,0 +1,35 @@
+#include "platform/core/input_file.h"
+
+#include <QFile>
+#include <cstring>
+#include <stdexcept>
+
+namespace zorvane::platform {
+
+InputFile ReadInputFile(const QString& path) {
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        return {InputFile::Status::CannotOpen, {}};
+    }
+    // Read to the end rather than trusting the size: files under /proc and
+    // pipes report 0 bytes and still have content.
+    std::string text;
+    bool any = false;
+    char buffer[1 << 16];
+    for (;;) {
+        const qint64 n = file.read(buffer, sizeof buffer);
+        if (n < 0) {
+            throw std::runtime_error(
+                QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()).toStdString());
+        }
+        if (n == 0) break;
+        any = true;
+        const auto* zero = static_cast<const char*>(std::memchr(buffer, 0, static_cast<size_t>(n)));
+        text.append(buffer,
+                    zero ? static_cast<std::size_t>(zero - buffer) : static_cast<std::size_t>(n));
+        if (zero) break;  // nothing after the first zero byte reaches the input
+    }
+    return {any ? InputFile::Status::Loaded : InputFile::Status::Empty, std::move(text)};
+}
+
+}  // namespace zorvane::platform

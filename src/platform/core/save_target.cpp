@@ -1,0 +1,36 @@
+#include "platform/core/save_target.h"
+
+#include <stdexcept>
+
+#include "platform/core/atomic_file.h"
+
+namespace zorvane::platform {
+
+QString SaveTargetName(const QString& chosen, int filterEntry) {
+    for (const QLatin1StringView known : {QLatin1StringView(".htm"), QLatin1StringView(".php"),
+                                          QLatin1StringView(".txt"), QLatin1StringView(".html")}) {
+        if (chosen.endsWith(known, Qt::CaseSensitive)) return chosen;
+    }
+    switch (filterEntry) {
+        case 2:
+            return chosen + QLatin1StringView(".htm");
+        case 3:
+            return chosen + QLatin1StringView(".txt");
+        case 4:
+            return chosen + QLatin1StringView(".php");
+        default:
+            return chosen;
+    }
+}
+
+SaveResult WriteOutputFile(const QString& path, std::string_view bytes) {
+    AtomicFile file(path);
+    QString error;
+    if (!file.open(&error)) return SaveResult::CannotCreate;
+    if (!file.write(bytes, &error) || !file.commit(&error)) {
+        throw std::runtime_error(error.toStdString());
+    }
+    return SaveResult::Saved;
+}
+
+}  // namespace zorvane::platform

@@ -1,0 +1,77 @@
+#include "platform/core/input_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "test_files.h"
+
+namespace zorvane::platform {
+namespace {
+
+using Status = InputFile::Status;
+using testing::ScratchDir;
+using testing::WriteBytes;
+
+TEST(ReadInputFile, ContentUpToTheFirstZeroByte) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Status status;
+        std::string text;
+    };
+    const std::string big(200000, '\xC6');
+    const Case cases[] = {
+        {"empty", "", Status::Empty, ""},
+        {"plain", "\xC4\xE0\r\nline 2\n", Status::Loaded, "\xC4\xE0\r\nline 2\n"},
+        {"zero first", std::string("\0abc", 4), Status::Loaded, ""},
+        {"zero inside", std::string("ab\0cd", 5), Status::Loaded, "ab"},
+        {"larger than one read", big + std::string("\0x", 2), Status::Loaded, big},
+    };
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir / "in.txt", c.bytes);
+        const InputFile file = ReadInputFile(dir.q("in.txt"));
+        EXPECT_EQ(file.status, c.status);
+        EXPECT_EQ(file.text, c.text);
+    }
+
+    ::chmod((dir / "in.txt").c_str(), 0444);  // a read-only file loads like any other
+    EXPECT_EQ(ReadInputFile(dir.q("in.txt")).status, Status::Loaded);
+}
+
+TEST(ReadInputFile, CannotOpen) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir / "folder");
+    const QString cases[] = {
+        dir.q("missing.txt"),
+        dir.q("folder"),
+        QString(),
+        dir.q("in") + QChar(u'\0') + QStringLiteral(".txt"),
+    };
+    for (const QString& path : cases) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(ReadInputFile(path).status, Status::CannotOpen);
+    }
+
+    WriteBytes(dir / "secret.txt", "x");
+    ::chmod(dir.path().c_str(), 0755);
+    ::chmod((dir / "secret.txt").c_str(), 0600);
+    const int status = testing::RunInChild([&] {
+        if (::geteuid() == 0 && ::setuid(testing::kNobody) != 0) return 2;
+        return ReadInputFile(dir.q("secret.txt")).status == Status::CannotOpen ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+TEST(ReadInputFile, ReadErrorAfterOpeningThrows) {
+    // Opens fine, then reading at offset 0 fails with EIO.
+    EXPECT_THROW(ReadInputFile(QStringLiteral("/proc/self/mem")), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace zorvane::platform
