@@ -20,6 +20,8 @@ Invocation ParseArguments(int argc, const char* const* argv,
 
     CLI::App app("Converts Windows-1251 Cyrillic text into HTML character references.",
                  kProgramName);
+    // A flag takes no value: --hex=9 is a usage error, not "on".
+    app.option_defaults()->disable_flag_override();
     app.set_version_flag("--version", std::string(kProgramName) + " " ZORVANE_VERSION);
 
     const std::map<std::string, int> aligns{{"left", AlignLeft},

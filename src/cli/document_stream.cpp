@@ -7,12 +7,9 @@ namespace zorvane::cli {
 
 namespace {
 
-// A place to cut a line: the byte before is no reference, so no terminator is
-// pending, and the byte after could not need one.
-bool SafeCut(unsigned char before, unsigned char after) {
-    const bool hexLetter = (after >= 'a' && after <= 'f') || (after >= 'A' && after <= 'F');
-    return CharIndex(before) < 0 && !IsDigitChar(after) && after != ';' && !hexLetter;
-}
+// A line may be cut after any byte that is not a reference: no terminator can
+// be pending there, so both parts convert as they would in the whole line.
+bool SafeCut(unsigned char before) { return CharIndex(before) < 0; }
 
 }  // namespace
 
@@ -72,8 +69,7 @@ void DocumentStream::EndLine() {
 void DocumentStream::ConvertSafePart() {
     std::size_t cut = pending_.size() - 1;
     const std::size_t stop = checked_ > 0 ? checked_ : 1;
-    while (cut >= stop && !SafeCut(static_cast<unsigned char>(pending_[cut - 1]),
-                                   static_cast<unsigned char>(pending_[cut]))) {
+    while (cut >= stop && !SafeCut(static_cast<unsigned char>(pending_[cut - 1]))) {
         --cut;
     }
     if (cut < stop) {

@@ -18,7 +18,7 @@ inline constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 // bytes equal ConvertText's for the same lines, the cut at a NUL included.
 // A line longer than blockSize is converted in parts, each cut where the
 // conversion cannot differ from the whole line's, so memory stays bounded
-// for any input that has such places (a space before a letter will do).
+// for any input that has such places (any byte but a letter or &"<>).
 class DocumentStream final : public LineSink {
 public:
     DocumentStream(const ConversionOptions& options, bool lf, ByteSink& out,

@@ -1,0 +1,278 @@
+// Runs the real zorvane-convert binary.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/options_fixture.h"
+#include "engine/run.h"
+#include "engine/template_fixture.h"
+#include "platform/core/test_files.h"
+
+namespace zorvane::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using zorvane::platform::testing::CountEntries;
+using zorvane::platform::testing::ReadBytes;
+using zorvane::platform::testing::ScratchDir;
+using zorvane::platform::testing::WriteBytes;
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+Result RunProgram(const std::vector<std::string>& args, const std::string& input = {},
+                  const std::string& program = ZORVANE_CONVERT) {
+    ScratchDir io;
+    WriteBytes(io / "in", input);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int in = ::open((io / "in").c_str(), O_RDONLY);
+        const int out = ::open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(io / "out"),
+            ReadBytes(io / "err")};
+}
+
+// The worked example's templates.
+void WriteTemplates(const fs::path& dir) {
+    WriteBytes(dir / "beg_ptrn.htm", "<html>\r\n<body bgcolor=\"white\">\r\n");
+    WriteBytes(dir / "end_ptrn.htm", "</body>\r\n</html>\r\n");
+}
+
+const std::string kYesNo = "\xC4\xE0\r\n\xCD\xE5\xF2";  // Да, Нет
+
+TEST(ZorvaneConvert, BuildsTheWorkedExampleInBothModes) {
+    ScratchDir dir;
+    WriteTemplates(dir.path());
+    const std::vector<std::string> common{"--list",        "--paragraph",    "--list-align=center",
+                                          "--html-header", "--template-dir", dir.path().string()};
+
+    auto php = common;
+    php.push_back("--php");
+    const Result p = RunProgram(php, kYesNo);
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.err, "");
+    EXPECT_EQ(p.out,
+              "<?php\r\n"
+              "echo \"<html>\";\r\n"
+              "echo \"<body bgcolor=\\\"white\\\">\";\r\n"
+              "echo \"<p align=\\\"left\\\">\";\r\n"
+              "echo \"<ul align=\\\"center\\\">\";\r\n"
+              "echo \"<li><p align=\\\"center\\\">&#1044&#1072</p></li>\";\r\n"
+              "echo \"<li><p align=\\\"center\\\">&#1053&#1077&#1090</p></li>\";\r\n"
+              "echo \"</ul>\";\r\n"
+              "echo \"</p>\";\r\n"
+              "echo \"</body>\";\r\n"
+              "echo \"</html>\";\r\n"
+              "?>\r\n");
+
+    const Result h = RunProgram(common, kYesNo);
+    EXPECT_EQ(h.status, 0);
+    EXPECT_EQ(
+        h.out,
+        "<html>\r\n<body bgcolor=\"white\">\r\n<p align=\"left\">\r\n<ul align=\"center\">\r\n"
+        "<li><p align=\"center\">&#1044&#1072</p></li>\r\n"
+        "<li><p align=\"center\">&#1053&#1077&#1090</p></li>\r\n"
+        "</ul>\r\n</p>\r\n</body>\r\n</html>\r\n");
+}
+
+TEST(ZorvaneConvert, OptionsReachTheEngine) {
+    // One sample that every option changes.
+    const std::string input =
+        "<b>\xC6"
+        "b5 $x \"q\"</b>\r\n\xC4\xE0";
+    const std::vector<std::string> lines{
+        "<b>\xC6"
+        "b5 $x \"q\"</b>",
+        "\xC4\xE0"};
+    struct Case {
+        std::vector<std::string> args;
+        const char* options;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{"--in-html"}, "inhtml"},
+        {{"--php"}, "php"},
+        {{"--semicolon", "--hex"}, "semi hex"},
+        {{"--paragraph", "--paragraph-align=justify"}, "par palign=3"},
+        {{"--paragraph", "--paragraph-align", "right"}, "par palign=2"},
+        {{"--list"}, "list"},
+        {{"--list", "--list-align=right", "--list-type=ordered"}, "list lalign=2 ltype=1"},
+        {{"--list", "--list-type", "unordered", "--list-align", "justify"}, "list lalign=3"},
+    };
+    const test::FakeTemplates none;
+    test::ErrorLog log;
+    const std::string plain = ConvertText(ViewsOf(lines), {}, none, log.Sink());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const std::string expected =
+            ConvertText(ViewsOf(lines), test::Opts(c.options), none, log.Sink());
+        if (*c.options) {
+            EXPECT_NE(expected, plain);
+        }
+        const Result r = RunProgram(c.args, input);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, expected);
+    }
+}
+
+TEST(ZorvaneConvert, ReadsAFileOrStandardInputAndEncodesAsAsked) {
+    ScratchDir dir;
+    WriteBytes(dir / "in.txt",
+               "\xDF"
+               "5\r\n\xA8");
+    EXPECT_EQ(RunProgram({(dir / "in.txt").string()}).out, "&#1071;5\r\n&#1025\r\n");
+    EXPECT_EQ(RunProgram({"-"}, "\xDF\n").out, "&#1071\r\n");
+    EXPECT_EQ(RunProgram({"--lf"}, "\xDF\r\n\xDF").out, "&#1071\n&#1071\n");
+    // Template lines go out in UTF-8 too.
+    WriteBytes(dir / "beg_ptrn.htm", "<title>\xCC\xE8\xF0</title>\n");
+    WriteBytes(dir / "end_ptrn.htm", "");
+    const Result u =
+        RunProgram({"--utf8", "--html-header", "--template-dir", dir.path().string()}, "Мир №1\n");
+    EXPECT_EQ(u.status, 0);
+    EXPECT_EQ(u.out, "<title>Мир</title>\r\n&#1052&#1080&#1088 №1\r\n");
+}
+
+TEST(ZorvaneConvert, FindsTemplatesBesideTheProgram) {
+    ScratchDir dir;
+    fs::copy_file(ZORVANE_CONVERT, dir / "zorvane-convert");
+    WriteTemplates(dir.path());
+    const Result r = RunProgram({"--html-header"}, "\xDF", (dir / "zorvane-convert").string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "<html>\r\n<body bgcolor=\"white\">\r\n&#1071\r\n</body>\r\n</html>\r\n");
+}
+
+TEST(ZorvaneConvert, ExitStatusSaysWhatWentWrong) {
+    ScratchDir dir;
+    WriteBytes(dir / "beg_ptrn.htm", "<html>\n");
+    const std::string empty = (dir / "none").string();
+    fs::create_directory(empty);
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        std::string err;  // the whole of standard error, or its start ending in "..."
+    };
+    const Case cases[] = {
+        {"help", {"--help"}, "", 0, ""},
+        {"missing header",
+         {"--html-header", "--template-dir", empty},
+         "\xDF",
+         1,
+         "zorvane-convert: Файл beg_ptrn.htm не найден!\n"},
+        {"missing footer",
+         {"--html-header", "--php", "--template-dir", dir.path().string()},
+         "\xDF",
+         1,
+         "zorvane-convert: Файл end_ptrn.htm не найден!\n"},
+        {"unknown option", {"--bold"}, "", 2, "zorvane-convert: ..."},
+        {"bad alignment", {"--list-align=middle"}, "", 2, "zorvane-convert: ..."},
+        {"two files", {"a", "b"}, "", 2, "zorvane-convert: ..."},
+        {"missing input",
+         {(dir / "nothing.txt").string()},
+         "",
+         2,
+         "zorvane-convert: cannot open " + (dir / "nothing.txt").string() + ": ..."},
+        {"input is a directory", {empty}, "", 2, "zorvane-convert: cannot read " + empty + ": ..."},
+        {"unrepresentable character",
+         {"--utf8"},
+         "Да\r\nнет 中\r\n",
+         2,
+         "zorvane-convert: line 2, column 5: character U+4E2D has no Windows-1251 form\n"},
+        {"invalid UTF-8",
+         {"--utf8"},
+         "a\n\xC3(",
+         2,
+         "zorvane-convert: line 2, column 1: invalid UTF-8\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = RunProgram(c.args, c.input);
+        EXPECT_EQ(r.status, c.status);
+        if (c.status == 1) {
+            EXPECT_EQ(r.out, "");
+        }
+        if (c.err.ends_with("...")) {
+            EXPECT_TRUE(r.err.starts_with(c.err.substr(0, c.err.size() - 3))) << r.err;
+        } else {
+            EXPECT_EQ(r.err, c.err);
+        }
+    }
+    const Result version = RunProgram({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "zorvane-convert 1.0.0\n");
+}
+
+TEST(ZorvaneConvert, OutputFileIsReplacedOnlyBySuccess) {
+    ScratchDir dir;
+    const fs::path target = dir / "out.htm";
+    const std::string to = target.string();
+    const std::string none = (dir / "none").string();
+    fs::create_directory(none);
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+    };
+    std::string manyLines;  // enough for several blocks to reach the file first
+    for (int i = 0; i < 300'000; ++i) manyLines += "line\n";
+    const Case failing[] = {
+        {"unrepresentable character late in the input", {"--utf8"}, manyLines + "中", 2},
+        {"missing template", {"--html-header", "--template-dir", none}, "\xDF", 1},
+        {"invalid option", {"--hex=9"}, "\xDF", 2},
+    };
+    for (const auto& c : failing) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(target, "old");
+        auto args = c.args;
+        args.insert(args.end(), {"-o", to});
+        const Result r = RunProgram(args, c.input);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(ReadBytes(target), "old");
+        EXPECT_EQ(CountEntries(dir.path()), 2u) << "a temporary file was left behind";
+    }
+
+    const Result ok = RunProgram({"-o", to}, "\xDF\n");
+    EXPECT_EQ(ok.status, 0);
+    EXPECT_EQ(ok.out, "");
+    EXPECT_EQ(ReadBytes(target), "&#1071\r\n");
+
+    // Refused even for root, and nothing is written anywhere.
+    WriteBytes(target, "old");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read);
+    const Result ro = RunProgram({"-o", to}, "\xDF\n");
+    EXPECT_EQ(ro.status, 2);
+    EXPECT_EQ(ro.out, "");
+    EXPECT_TRUE(ro.err.starts_with("zorvane-convert: ")) << ro.err;
+    EXPECT_EQ(ReadBytes(target), "old");
+
+    const Result noDir = RunProgram({"-o", (dir / "no" / "such.htm").string()}, "\xDF\n");
+    EXPECT_EQ(noDir.status, 2);
+    EXPECT_EQ(CountEntries(dir.path()), 2u);
+}
+
+}  // namespace
+}  // namespace zorvane::cli
