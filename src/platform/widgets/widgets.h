@@ -1,8 +1,11 @@
 #pragma once
 
-// The stand-in for the forms library's controls on Qt Widgets.  Messages is
-// the one door to modal boxes and the shell (tests swap it for a recorder);
-// guarded() wraps every event handler so that an exception is reported through
-// it and never unwinds through Qt.
+// The stand-in for the forms library's controls on Qt Widgets.  Memo gives a
+// QPlainTextEdit the line list, line edits and one-change-one-event rule of a
+// Windows multi-line edit, with its text in Windows-1251 through the codec of
+// platform/core.  Messages is the one door to modal boxes and the shell
+// (tests swap it for a recorder); guarded() wraps every event handler so that
+// an exception is reported through it and never unwinds through Qt.
 #include "platform/widgets/guard.h"
+#include "platform/widgets/memo.h"
 #include "platform/widgets/messages.h"

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorvane::platform {
+
+// A Windows multi-line edit with word wrap, over QPlainTextEdit.  Its lines are
+// the display lines: a paragraph that wraps counts as several, a blank at a
+// soft break ends the first line, a last empty line after the final hard break
+// is not counted, and an empty text has no lines.  Lines and text cross the
+// widget boundary as Windows-1251 bytes; a hard break reads as CR LF.
+//
+// Every change of the text, by the user or by one of the editing calls below,
+// emits changed() exactly once, synchronously; clearText(), font and width
+// changes emit nothing.
+//
+// Before the memo is first shown, it wraps at the viewport width that its
+// current size gives: the resize that Qt would deliver on showing is delivered
+// when the lines are first asked for.
+class Memo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit Memo(QWidget* parent = nullptr);
+    ~Memo() override;
+
+    int lineCount() const;
+    std::vector<std::string> lines() const;
+
+    // Line indexes in the edit control's sense, which also counts the empty
+    // line after a final hard break (and the one line of an empty text):
+    // if line `index` exists, `line` + CR LF goes in at its start; else, if
+    // line index-1 exists and is not empty, CR LF + `line` goes in at its end;
+    // else nothing happens.  The caret ends at the start of the insertion.
+    void insertLine(int index, std::string_view line);
+    void appendLine(std::string_view line);
+    // Removes display line `index` up to the start of the next one (or to its
+    // own end when it is the last); the caret ends where it was.  Removing
+    // exactly what the last insertLine put in, with no change since, takes
+    // that step off the undo history, so that an option change (insert and
+    // delete an empty first line) leaves the user's undo steps as they were.
+    void deleteLine(int index);
+
+    // Lone CR, lone LF and CR LF all become hard breaks.  No change event when
+    // the text is the same.  Like WM_SETTEXT, it empties the undo history.
+    void setText(std::string_view text);
+    std::string text() const;
+    // Empties the memo without a change event.
+    void clearText();
+
+Q_SIGNALS:
+    void changed();
+
+protected:
+    void inputMethodEvent(QInputMethodEvent* event) override;
+
+private:
+    struct LineSpan {
+        int start;
+        int length;
+    };
+    void prepareLayout();
+    std::optional<LineSpan> controlLine(int index);
+    void replaceRange(int from, int to, const QString& text);
+    void placeCaret(int position);
+    void invalidateCache(int from, int length);
+
+    struct Insertion {
+        int from;
+        int to;
+        int revision;  // of the document right after it
+    };
+    bool quiet_ = false;
+    std::optional<Insertion> lastInsertion_;
+};
+
+}  // namespace zorvane::platform
