@@ -1,6 +1,8 @@
 #include "cli/utf8.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "cli/failure.h"
 #include "platform/core/codec.h"
@@ -12,7 +14,15 @@ void Utf8Decoder::Fail(const std::string& what) const {
                                     std::to_string(column_ + 1) + ": " + what);
 }
 
+Utf8Decoder::Utf8Decoder() {
+    for (char32_t cp = 0; cp < kTwoByteEnd; ++cp) {
+        const auto byte = platform::UnicodeToCp1251(cp);
+        twoByte_[cp] = byte ? *byte : kNoByte;
+    }
+}
+
 char Utf8Decoder::Encode(char32_t cp) const {
+    if (cp < kTwoByteEnd && twoByte_[cp] != kNoByte) return static_cast<char>(twoByte_[cp]);
     const auto byte = platform::UnicodeToCp1251(cp);
     if (!byte) {
         char name[16];
@@ -104,12 +114,22 @@ Utf8Output::Utf8Output(ByteSink& next) : next_(next) {
 }
 
 void Utf8Output::Write(std::string_view bytes) {
-    buffer_.resize(bytes.size() * 3);
+    if (buffer_.size() < bytes.size() * 3) buffer_.resize(bytes.size() * 3);
     char* o = buffer_.data();
-    for (const char ch : bytes) {
-        const auto& f = forms_[static_cast<unsigned char>(ch)];
-        const int n = f[0];
-        for (int i = 1; i <= n; ++i) *o++ = f[i];
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p != end) {
+        // The converted text is nearly all ASCII: copy it eight bytes at a time.
+        std::uint64_t word;
+        while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080u) == 0)) {
+            std::memcpy(o, p, 8);
+            o += 8;
+            p += 8;
+        }
+        if (p == end) break;
+        const auto& f = forms_[static_cast<unsigned char>(*p++)];
+        std::memcpy(o, f.data() + 1, 3);
+        o += f[0];
     }
     next_.Write({buffer_.data(), static_cast<std::size_t>(o - buffer_.data())});
 }

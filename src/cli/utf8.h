@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,8 @@ namespace zorvane::cli {
 // LineSplitter ends them.
 class Utf8Decoder {
 public:
+    Utf8Decoder();
+
     // Appends the Windows-1251 bytes of the complete characters in bytes.
     void Decode(std::string_view bytes, std::string& out);
     // A character cut off by the end of the input is invalid too.
@@ -25,6 +28,11 @@ private:
     [[noreturn]] void Fail(const std::string& what) const;
     char Encode(char32_t cp) const;
     void CountBreak(char c);
+
+    // Every letter is a two-byte character: those are looked up in a table.
+    static constexpr char32_t kTwoByteEnd = 0x800;
+    static constexpr std::int16_t kNoByte = -1;
+    std::array<std::int16_t, kTwoByteEnd> twoByte_{};
 
     long long line_ = 1;
     long long column_ = 0;  // characters of the current line so far
