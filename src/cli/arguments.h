@@ -27,8 +27,8 @@ struct Invocation {
     int exitStatus = 0;
 };
 
-// Help and version text go to out, usage errors to err.  templateDir is used
-// when --template-dir is not given.
+// Help and version text go to out, usage errors to err.  defaultTemplateDir is
+// used when --template-dir is not given.
 Invocation ParseArguments(int argc, const char* const* argv,
                           const std::filesystem::path& defaultTemplateDir, std::ostream& out,
                           std::ostream& err);
