@@ -1,0 +1,576 @@
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "Unit2.h"
+#include "engine/assembler.h"
+#include "engine/convert_line.h"
+#include "engine/run.h"
+#include "file_dialogs.h"
+#include "platform/core/codec.h"
+#include "platform/core/input_file.h"
+#include "platform/core/profile_file.h"
+#include "platform/core/save_target.h"
+#include "platform/core/template_reader.h"
+#include "platform/widgets/clipboard.h"
+#include "platform/widgets/guard.h"
+#include "platform/widgets/memo.h"
+#include "platform/widgets/messages.h"
+#include "platform/widgets/option_boxes.h"
+#include "status_bar.h"
+
+namespace zorvane::app {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+using platform::CheckBox;
+using platform::ComboBox;
+using platform::guarded;
+using platform::messages;
+
+constexpr const char* kDefaultFont = "MS Sans Serif";
+constexpr const char* kCheckSection = "CheckBoxes";
+constexpr const char* kComboSection = "ComboBoxes";
+
+std::filesystem::path ToPath(const QString& directory) {
+    return std::filesystem::path(QFile::encodeName(directory).toStdString());
+}
+
+std::string Bytes(const QString& text) { return platform::EncodeCp1251(text); }
+
+// The run's view of the window: the output pane and the progress bar.
+class WindowView final : public RunView {
+public:
+    WindowView(platform::Memo& out, ProgressBar& progress) : out_(out), progress_(progress) {}
+    void ClearOutput() override { out_.clearText(); }
+    void SetOutput(std::string text) override { out_.setText(text); }
+    void SetProgressMin(int value) override { progress_.setMin(value); }
+    void SetProgressMax(int value) override { progress_.setMax(value); }
+    void StepProgress(int by) override { progress_.stepBy(by); }
+    void SetProgressPosition(int value) override { progress_.setPosition(value); }
+
+private:
+    platform::Memo& out_;
+    ProgressBar& progress_;
+};
+
+void ShowError(const std::string& utf8) { messages().errorBox(QString::fromUtf8(utf8)); }
+
+template <class Widget>
+Widget* Place(Widget* widget, int left, int top, int width, int height) {
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+QGroupBox* UntitledGroup(QWidget* parent) {
+    auto* box = new QGroupBox(parent);
+    box->setFlat(false);
+    return box;
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+    setWindowTitle(QStringLiteral("Zorvane 1.0 Win32"));
+    setWindowIcon(QIcon(QStringLiteral(":/zorvane/zorvane.png")));
+    QFont windowFont(QString::fromLatin1(kDefaultFont));
+    windowFont.setPixelSize(11);
+    setFont(windowFont);
+
+    createToolBar();
+    createOptionPanel();
+    createPanes();
+    createStatusBar();
+    createMenus();
+    connectHandlers();
+    setFocusOrder();
+
+    OFDialog = std::make_unique<FileDialog>(
+        this, FileDialog::Kind::Open,
+        QStringLiteral("All files|*.*|TXT files|*.txt|HTML files|*.htm*"));
+    SFDialog = std::make_unique<FileDialog>(
+        this, FileDialog::Kind::Save,
+        QStringLiteral("All Files|*.*|Html Files|*.htm*|Txt Files|*.txt|Php Files|*.php"));
+
+    resize(592, 381 + MainMenu1->sizeHint().height());
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::createToolBar() {
+    ToolBar1 = new QWidget(this);
+    ToolBar1->setFixedHeight(25);
+    auto button = [this](int left, const char* picture, const char* hint) {
+        auto* b = Place(new QToolButton(ToolBar1), left, 0, 33, 25);
+        b->setAutoRaise(true);
+        b->setIcon(QIcon(QString::fromLatin1(":/zorvane/%1.png").arg(QLatin1String(picture))));
+        b->setIconSize(QSize(16, 16));
+        b->setToolTip(QString::fromUtf8(hint));
+        b->setFocusPolicy(Qt::NoFocus);  // the clipboard commands act on the control in use
+        return b;
+    };
+    auto separator = [this](int left, int width) {
+        auto* line = Place(new QFrame(ToolBar1), left + width / 2 - 1, 3, 2, 19);
+        line->setFrameShape(QFrame::VLine);
+        line->setFrameShadow(QFrame::Sunken);
+    };
+    OpenButton = button(0, "open", "Открыть");
+    SaveButton = button(33, "save", "Сохранить");
+    separator(66, 7);
+    CutButton = button(73, "cut", "Вырезать");
+    CopyButton = button(106, "copy", "Копировать");
+    PasteButton = button(139, "paste", "Вставить");
+    separator(172, 7);
+    SizeBox = Place(new ComboBox(ToolBar1), 179, 2, 56, 21);
+    SizeBox->setToolTip(QString::fromUtf8("Размер"));
+    SizeBox->addItems({"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28",
+                       "36", "48", "72"});
+    SizeBox->selectIndex(-1);
+    SizeBox->setEditText(QString());
+    separator(235, 8);
+    FontBox = Place(new ComboBox(ToolBar1), 243, 2, 145, 21);
+    FontBox->setToolTip(QString::fromUtf8("Шрифт"));
+}
+
+void TForm1::createOptionPanel() {
+    Panel1 = new QWidget(this);
+    Panel1->setFixedHeight(145);
+    auto* panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    GroupBox3 = UntitledGroup(Panel1);
+    panelLayout->addWidget(GroupBox3);
+
+    auto check = [](QWidget* parent, int l, int t, int w, const char* caption) {
+        auto* box = Place(new CheckBox(parent), l, t, w, 17);
+        box->setText(QString::fromUtf8(caption));
+        return box;
+    };
+    auto label = [](QWidget* parent, int l, int t, int w, const char* caption) {
+        auto* text = Place(new QLabel(QString::fromUtf8(caption), parent), l, t, w, 17);
+        return text;
+    };
+    auto combo = [](QWidget* parent, int l, int t, int w, QStringList items) {
+        auto* box = Place(new ComboBox(parent), l, t, w, 21);
+        box->addItems(items);
+        return box;
+    };
+    const QStringList aligns = {"Left", "Center", "Right", "Justify"};
+
+    GroupBox0 = Place(UntitledGroup(GroupBox3), 8, 15, 153, 90);
+    InputText = label(GroupBox0, 25, 9, 105, "Кодировка Win1251");
+    InHtmlBox = check(GroupBox0, 8, 30, 113, "Исходный HTML");
+    PhpBox = check(GroupBox0, 8, 47, 97, "Как php скрипт");
+    HTMLBox = check(GroupBox0, 8, 64, 137, "Доб. HTML заголовок");
+
+    SemiBox = check(GroupBox3, 176, 16, 185, "Вставлять ; между символами");
+    HexBox = check(GroupBox3, 176, 32, 177, "Шестнадцатиричные символы");
+
+    GroupBox4 = Place(UntitledGroup(GroupBox3), 168, 48, 185, 57);
+    ParBox = check(GroupBox4, 8, 8, 145, "Оформлять как абзац");
+    StaticText3 = label(GroupBox4, 8, 35, 27, "Align");
+    PAlignBox = combo(GroupBox4, 56, 32, 121, aligns);
+
+    GroupBox5 = Place(UntitledGroup(GroupBox3), 360, 16, 225, 89);
+    ListBox = check(GroupBox5, 8, 8, 161, "Как список");
+    StaticText4 = label(GroupBox5, 16, 35, 27, "Align");
+    LAlignBox = combo(GroupBox5, 80, 32, 137, aligns);
+    StaticText2 = label(GroupBox5, 11, 60, 62, "Вид списка");
+    LTypeBox = combo(GroupBox5, 80, 56, 137,
+                     {QString::fromUtf8("Неупорядоченный"), QString::fromUtf8("Упорядоченный")});
+
+    // The alignment boxes start with their text only, no item selected.
+    for (ComboBox* box : {PAlignBox, LAlignBox}) {
+        box->selectIndex(-1);
+        box->setEditText(QStringLiteral("Left"));
+    }
+    LTypeBox->selectIndex(0);
+
+    auto push = [this](int l, int w, const char* caption) {
+        auto* b = Place(new QPushButton(QString::fromUtf8(caption), GroupBox3), l, 110, w, 25);
+        b->setAutoDefault(false);
+        return b;
+    };
+    ClrBtn = push(8, 153, "Очистить критерии");
+    ClrMemoBtn = push(192, 161, "Очистить поле ввода");
+    BitBtn2 = push(432, 153, "Сохранить умолчания");
+}
+
+void TForm1::createPanes() {
+    auto pane = [this](QWidget*& panel, QGroupBox*& group, platform::Memo*& memo,
+                       const char* caption) {
+        panel = new QWidget;
+        panel->setMinimumWidth(30);
+        auto* panelLayout = new QVBoxLayout(panel);
+        panelLayout->setContentsMargins(0, 0, 0, 0);
+        group = new QGroupBox(QString::fromUtf8(caption), panel);
+        panelLayout->addWidget(group);
+        auto* groupLayout = new QVBoxLayout(group);
+        groupLayout->setContentsMargins(2, 2, 2, 2);
+        memo = new platform::Memo(group);
+        groupLayout->addWidget(memo);
+    };
+    pane(Panel2, GroupBox1, InMemo, "  Исходный текст  ");
+    pane(Panel3, GroupBox2, OutMemo, "  Zorvane  ");
+
+    QFont memoFont(QStringLiteral("Courier New"));
+    memoFont.setPointSize(8);
+    InMemo->setFont(memoFont);
+    InMemo->viewport()->setCursor(Qt::IBeamCursor);
+
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setHandleWidth(3);
+    Splitter1->setOpaqueResize(false);  // a line marks the place; the panes follow on release
+    Splitter1->addWidget(Panel2);
+    Splitter1->addWidget(Panel3);
+    Splitter1->setCollapsible(0, true);
+    Splitter1->setCollapsible(1, false);
+    Splitter1->setStretchFactor(0, 0);  // the input pane keeps its width on resize
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({393, 592 - 393 - 3});
+}
+
+void TForm1::createStatusBar() {
+    StatusBar1 = new StatusBar(this);
+    StatusBar1->setFixedHeight(19);
+    progress = new ProgressBar(this);
+    progress->hide();  // it joins the status bar at activation
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(Panel1);
+    layout->addWidget(Splitter1, 1);
+    layout->addWidget(StatusBar1);
+    setCentralWidget(central);
+}
+
+void TForm1::createMenus() {
+    MainMenu1 = new QMenuBar(this);
+    setMenuBar(MainMenu1);
+    auto item = [](QMenu* menu, const char* caption) {
+        return menu->addAction(QString::fromUtf8(caption));
+    };
+    MFile = MainMenu1->addMenu(QString::fromUtf8("Файл"));
+    MFopen = item(MFile, "Открыть...");
+    MFSave = item(MFile, "Сохранить...");
+    MFExit = item(MFile, "Выход");
+    MEdit = MainMenu1->addMenu(QString::fromUtf8("Правка"));
+    MECut = item(MEdit, "Вырезать");
+    MECopy = item(MEdit, "Копировать");
+    MEPaste = item(MEdit, "Вставить");
+    MHelp = MainMenu1->addMenu(QString::fromUtf8("Помощь"));
+    MHAbout = item(MHelp, "About...");
+}
+
+void TForm1::connectHandlers() {
+    // Every handler goes through the guard: an exception must not unwind through Qt.
+    auto on = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
+        connect(sender, signal, this, guarded([this, handler] { (this->*handler)(); }));
+    };
+    on(InMemo, &platform::Memo::changed, &TForm1::InMemoChange);
+    on(SemiBox, &CheckBox::switched, &TForm1::SemiBoxClick);
+    on(InHtmlBox, &CheckBox::switched, &TForm1::InHtmlBoxClick);
+    on(ParBox, &CheckBox::switched, &TForm1::ParBoxClick);
+    on(ListBox, &CheckBox::switched, &TForm1::ListBoxClick);
+    on(HTMLBox, &CheckBox::switched, &TForm1::HTMLBoxClick);
+    on(PhpBox, &CheckBox::switched, &TForm1::PhpBoxClick);
+    on(HexBox, &CheckBox::switched, &TForm1::HexBoxClick);
+    on(PAlignBox, &ComboBox::userSelected, &TForm1::PAlignBoxClick);
+    on(LAlignBox, &ComboBox::userSelected, &TForm1::LAlignBoxClick);
+    on(LTypeBox, &ComboBox::userSelected, &TForm1::LTypeBoxClick);
+    on(FontBox, &ComboBox::edited, &TForm1::FontBoxChange);
+    on(SizeBox, &ComboBox::edited, &TForm1::SizeBoxChange);
+    on(ClrBtn, &QPushButton::clicked, &TForm1::ClrBtnClick);
+    on(ClrMemoBtn, &QPushButton::clicked, &TForm1::ClrMemoBtnClick);
+    on(BitBtn2, &QPushButton::clicked, &TForm1::BitBtn2Click);
+    on(OpenButton, &QToolButton::clicked, &TForm1::OpenButtonClick);
+    on(SaveButton, &QToolButton::clicked, &TForm1::SaveButtonClick);
+    on(CutButton, &QToolButton::clicked, &TForm1::CutButtonClick);
+    on(CopyButton, &QToolButton::clicked, &TForm1::CopyButtonClick);
+    on(PasteButton, &QToolButton::clicked, &TForm1::PasteButtonClick);
+    on(MFopen, &QAction::triggered, &TForm1::MFopenClick);
+    on(MFSave, &QAction::triggered, &TForm1::MFSaveClick);
+    on(MFExit, &QAction::triggered, &TForm1::MFExitClick);
+    on(MECut, &QAction::triggered, &TForm1::MECutClick);
+    on(MECopy, &QAction::triggered, &TForm1::MECopyClick);
+    on(MEPaste, &QAction::triggered, &TForm1::MEPasteClick);
+    on(MHAbout, &QAction::triggered, &TForm1::MHAboutClick);
+}
+
+void TForm1::setFocusOrder() {
+    const QWidget* order[] = {InHtmlBox, PhpBox,  HTMLBox,   SemiBox,  HexBox, ParBox,
+                              PAlignBox, ListBox, LAlignBox, LTypeBox, ClrBtn, ClrMemoBtn,
+                              BitBtn2,   InMemo,  OutMemo,   SizeBox,  FontBox};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+        setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
+    }
+    InHtmlBox->setFocus();
+}
+
+bool TForm1::event(QEvent* e) {
+    // Qt may activate the window again after a modal window or a dialog closes;
+    // the start-up sequence belongs to the first activation only.
+    if (e->type() == QEvent::WindowActivate && !activated_) {
+        activated_ = true;
+        guarded([this] { FormActivate(); })();
+    }
+    return QMainWindow::event(e);
+}
+
+void TForm1::closeEvent(QCloseEvent* e) {
+    guarded([this] { FormClose(); })();
+    e->accept();
+}
+
+QString TForm1::programDirectory() const {
+    return programDirectory_.isEmpty() ? QCoreApplication::applicationDirPath() : programDirectory_;
+}
+
+QString TForm1::settingsPath() const { return programDirectory() + QStringLiteral("/Zorvane.ini"); }
+
+ConversionOptions TForm1::options() const {
+    ConversionOptions o;
+    o.InHtmlBox = InHtmlBox->isChecked();
+    o.PhpBox = PhpBox->isChecked();
+    o.HTMLBox = HTMLBox->isChecked();
+    o.SemiBox = SemiBox->isChecked();
+    o.HexBox = HexBox->isChecked();
+    o.ParBox = ParBox->isChecked();
+    o.ListBox = ListBox->isChecked();
+    o.PAlignBox = PAlignBox->selectedIndex();
+    o.LAlignBox = LAlignBox->selectedIndex();
+    o.LTypeBox = LTypeBox->selectedIndex();
+    return o;
+}
+
+std::string TForm1::ConvertLine(std::string_view line) const {
+    return zorvane::ConvertLine(line, options());
+}
+
+void TForm1::CheckBoxes() {
+    const platform::TemplateDirectory templates(ToPath(programDirectory()));
+    zorvane::CheckBoxes(*OutLines, options(), templates, ShowError);
+}
+
+void TForm1::FormActivate() {
+    ConvertEnabled = true;
+
+    QStringList families = QFontDatabase::families();
+    std::sort(families.begin(), families.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    FontBox->clear();
+    FontBox->addItems(families);
+    FontBox->selectIndex(-1);
+
+    OutLines = std::make_unique<zorvane::OutLines>();
+
+    // Half the bar's width, an exact half going to the even neighbour.
+    const int half = static_cast<int>(std::nearbyint(StatusBar1->width() / 2.0));
+    StatusBar1->setPanelWidths({half, half - 20, 5});
+
+    progress->setParent(StatusBar1);
+    progress->setPosition(0);
+    progress->setGeometry(half + 2, 2, (half - 20) - 2, StatusBar1->height() - 2);
+    progress->show();
+
+    LoadDefaults();
+}
+
+void TForm1::FormClose() { OutLines.reset(); }
+
+void TForm1::InMemoChange() {
+    if (!OutLines) return;  // before activation or after close nothing converts
+    const std::vector<std::string> lines = InMemo->lines();
+    const std::vector<std::string_view> views = ViewsOf(lines);
+    const platform::TemplateDirectory templates(ToPath(programDirectory()));
+    WindowView view(*OutMemo, *progress);
+    RunConversion({views, ConvertEnabled, options()}, templates, ShowError, *OutLines, view);
+}
+
+void TForm1::Reconvert() {
+    ConvertEnabled = false;
+    InMemo->insertLine(0, "");
+    ConvertEnabled = true;
+    InMemo->deleteLine(0);
+}
+
+void TForm1::ClrMemoBtnClick() {
+    InMemo->clearText();
+    OutMemo->clearText();
+    const int count = InMemo->lineCount();
+    InMemo->appendLine("");
+    InMemo->deleteLine(count);
+}
+
+void TForm1::setInputFontName(const QString& name) {
+    if (name.isEmpty()) return;
+    QFont f = InMemo->font();
+    f.setFamily(name);
+    InMemo->setFont(f);
+}
+
+void TForm1::selectFontItem(const QString& name) {
+    FontBox->selectIndex(FontBox->findText(name, Qt::MatchFixedString));
+}
+
+void TForm1::FontBoxChange() {
+    const int index = FontBox->selectedIndex();
+    if (index < 0) return;
+    setInputFontName(FontBox->itemText(index));
+}
+
+void TForm1::SizeBoxChange() {
+    const int index = SizeBox->selectedIndex();
+    if (index < 0) return;
+    QFont f = InMemo->font();
+    f.setPointSize(SizeBox->itemText(index).toInt());
+    InMemo->setFont(f);
+}
+
+void TForm1::LoadDefaults() {
+    std::unique_ptr<platform::ProfileFile> ini;
+    try {
+        ini = std::make_unique<platform::ProfileFile>(settingsPath());
+    } catch (const std::exception&) {
+        messages().errorBox(QString::fromUtf8("Ошибка при попытке обращения к ini файлу!"));
+        return;
+    }
+    const std::pair<CheckBox*, const char*> checks[] = {
+        {InHtmlBox, "InHtmlBox"}, {PhpBox, "PhpBox"}, {HTMLBox, "HTMLBox"}, {SemiBox, "SemiBox"},
+        {HexBox, "HexBox"},       {ParBox, "ParBox"}, {ListBox, "ListBox"}};
+    for (const auto& [box, key] : checks)
+        box->setChecked(ini->readInteger(kCheckSection, key, 0) != 0);
+
+    const std::pair<ComboBox*, const char*> combos[] = {
+        {PAlignBox, "PAlignBox"}, {LAlignBox, "LAlignBox"}, {LTypeBox, "LTypeBox"}};
+    for (const auto& [box, key] : combos) {
+        const int index = ini->readInteger(kComboSection, key, 0);
+        box->selectIndex(index >= 0 && index < box->count() ? index : 0);
+    }
+
+    while (FontBox->count() > 0 && FontBox->itemText(0).startsWith(u'@')) FontBox->removeItem(0);
+
+    const QString fontName =
+        platform::DecodeCp1251(ini->readString(kComboSection, "FontBox", kDefaultFont));
+    selectFontItem(fontName);
+    setInputFontName(fontName);
+    if (FontBox->selectedIndex() < 0) selectFontItem(QString::fromLatin1(kDefaultFont));
+
+    const int size = ini->readInteger(kComboSection, "SizeBox", 0);
+    if (size >= 0 && size < SizeBox->count()) {
+        SizeBox->selectIndex(size);
+        QFont f = InMemo->font();
+        f.setPointSize(SizeBox->itemText(size).toInt());
+        InMemo->setFont(f);
+    } else {
+        SizeBox->selectIndex(0);
+    }
+}
+
+void TForm1::BitBtn2Click() {
+    try {
+        platform::ProfileFile ini(settingsPath());
+        const std::pair<CheckBox*, const char*> checks[] = {
+            {InHtmlBox, "InHtmlBox"}, {PhpBox, "PhpBox"}, {HTMLBox, "HTMLBox"},
+            {SemiBox, "SemiBox"},     {HexBox, "HexBox"}, {ParBox, "ParBox"},
+            {ListBox, "ListBox"}};
+        for (const auto& [box, key] : checks) {
+            ini.writeInteger(kCheckSection, key, box->isChecked() ? -1 : 0);
+        }
+        const std::pair<ComboBox*, const char*> combos[] = {{PAlignBox, "PAlignBox"},
+                                                            {LAlignBox, "LAlignBox"},
+                                                            {LTypeBox, "LTypeBox"},
+                                                            {SizeBox, "SizeBox"}};
+        for (const auto& [box, key] : combos) {
+            ini.writeInteger(kComboSection, key, box->selectedIndex());
+        }
+        const int font = FontBox->selectedIndex();
+        ini.writeString(kComboSection, "FontBox",
+                        font < 0 ? std::string() : Bytes(FontBox->itemText(font)));
+        ini.flush();
+    } catch (const platform::ProfileWriteError&) {
+        messages().errorBox(QString::fromUtf8("Ошибка записи в ini файл!"));
+    }
+}
+
+void TForm1::ClrBtnClick() {
+    for (CheckBox* box : {InHtmlBox, PhpBox, HTMLBox, SemiBox, HexBox, ParBox, ListBox}) {
+        box->setChecked(false);
+    }
+    for (ComboBox* box : {PAlignBox, LAlignBox, LTypeBox, SizeBox}) box->selectIndex(0);
+    selectFontItem(QString::fromLatin1(kDefaultFont));
+    setInputFontName(QString::fromLatin1(kDefaultFont));
+    const int count = InMemo->lineCount();
+    InMemo->appendLine("");
+    InMemo->deleteLine(count);
+}
+
+void TForm1::FileOpenD() {
+    const auto choice = OFDialog->run();
+    if (!choice) return;
+    // The whole file is read before the panes change, so a failing read loses nothing.
+    const platform::InputFile file = platform::ReadInputFile(choice->path);
+    switch (file.status) {
+        case platform::InputFile::Status::CannotOpen:
+            messages().errorBox(QString::fromUtf8("Неверное имя файла!"));
+            return;
+        case platform::InputFile::Status::Empty:
+            return;
+        case platform::InputFile::Status::Loaded:
+            InMemo->clearText();
+            OutMemo->clearText();
+            InMemo->setText(file.text);
+            return;
+    }
+}
+
+void TForm1::FileSaveD() {
+    const auto choice = SFDialog->run();
+    if (!choice) return;
+    const QString target = platform::SaveTargetName(choice->path, choice->filterEntry);
+    // Any text has at least one line, so the pane's whole text is what gets written.
+    if (platform::WriteOutputFile(target, OutMemo->text()) == platform::SaveResult::CannotCreate) {
+        messages().errorBox(QString::fromUtf8("Неверное имя файла!"));
+    }
+}
+
+void TForm1::MECutClick() { platform::SendClipboardCommand(this, platform::ClipboardCommand::Cut); }
+void TForm1::MECopyClick() {
+    platform::SendClipboardCommand(this, platform::ClipboardCommand::Copy);
+}
+void TForm1::MEPasteClick() {
+    platform::SendClipboardCommand(this, platform::ClipboardCommand::Paste);
+}
+
+void TForm1::MFExitClick() {
+    if (quitRequest_) {
+        quitRequest_();
+    } else {
+        QCoreApplication::exit(0);
+    }
+}
+
+void TForm1::MHAboutClick() {
+    if (Form2 != nullptr) Form2->exec();
+}
+
+}  // namespace zorvane::app

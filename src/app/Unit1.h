@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/options.h"
+#include "engine/out_lines.h"
+
+QT_BEGIN_NAMESPACE
+class QAction;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QSplitter;
+class QToolButton;
+QT_END_NAMESPACE
+
+namespace zorvane::platform {
+class CheckBox;
+class ComboBox;
+class Memo;
+}  // namespace zorvane::platform
+
+namespace zorvane::app {
+
+class FileDialog;
+class ProgressBar;
+class StatusBar;
+
+// The main window: option panel, input and output panes, tool bar, menu and
+// status bar.  It wires the controls to the engine, the settings file and the
+// file commands; the work itself lives in the engine and the platform layer.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Controls, under the names the whole team uses.
+    QWidget* ToolBar1;
+    QToolButton *OpenButton, *SaveButton, *CutButton, *CopyButton, *PasteButton;
+    platform::ComboBox *SizeBox, *FontBox;
+    QWidget* Panel1;
+    QGroupBox *GroupBox3, *GroupBox0, *GroupBox4, *GroupBox5;
+    QLabel *InputText, *StaticText2, *StaticText3, *StaticText4;
+    platform::CheckBox *InHtmlBox, *PhpBox, *HTMLBox, *SemiBox, *HexBox, *ParBox, *ListBox;
+    platform::ComboBox *PAlignBox, *LAlignBox, *LTypeBox;
+    QPushButton *ClrBtn, *ClrMemoBtn, *BitBtn2;
+    QSplitter* Splitter1;
+    QWidget *Panel2, *Panel3;
+    QGroupBox *GroupBox1, *GroupBox2;
+    platform::Memo *InMemo, *OutMemo;
+    StatusBar* StatusBar1;
+    ProgressBar* progress;
+    QMenuBar* MainMenu1;
+    QMenu *MFile, *MEdit, *MHelp;
+    QAction *MFopen, *MFSave, *MFExit, *MECut, *MECopy, *MEPaste, *MHAbout;
+    std::unique_ptr<FileDialog> OFDialog, SFDialog;
+
+    // The run's flag and working list; OutLines exists from activation to close.
+    bool ConvertEnabled = false;
+    std::unique_ptr<zorvane::OutLines> OutLines;
+
+    // Handlers.
+    void FormActivate();
+    void FormClose();
+    void InMemoChange();
+    void Reconvert();
+    void SemiBoxClick() { Reconvert(); }
+    void InHtmlBoxClick() { Reconvert(); }
+    void ParBoxClick() { Reconvert(); }
+    void PAlignBoxClick() { Reconvert(); }
+    void ListBoxClick() { Reconvert(); }
+    void LAlignBoxClick() { Reconvert(); }
+    void LTypeBoxClick() { Reconvert(); }
+    void HTMLBoxClick() { Reconvert(); }
+    void PhpBoxClick() { Reconvert(); }
+    void HexBoxClick() { Reconvert(); }
+    void ClrMemoBtnClick();
+    void ClrBtnClick();
+    void BitBtn2Click();
+    void FontBoxChange();
+    void SizeBoxChange();
+    void MECutClick();
+    void MECopyClick();
+    void MEPasteClick();
+    void CutButtonClick() { MECutClick(); }
+    void CopyButtonClick() { MECopyClick(); }
+    void PasteButtonClick() { MEPasteClick(); }
+    void MFopenClick() { FileOpenD(); }
+    void OpenButtonClick() { FileOpenD(); }
+    void MFSaveClick() { FileSaveD(); }
+    void SaveButtonClick() { FileSaveD(); }
+    void MFExitClick();
+    void MHAboutClick();
+
+    // Shared work.
+    void LoadDefaults();
+    void FileOpenD();
+    void FileSaveD();
+    std::string ConvertLine(std::string_view line) const;
+    void CheckBoxes();
+    ConversionOptions options() const;
+
+    // Where the settings file and the templates are looked for: the program's
+    // directory, unless a test points elsewhere.
+    QString programDirectory() const;
+    void setProgramDirectory(QString directory) { programDirectory_ = std::move(directory); }
+    bool activated() const { return activated_; }
+    // What "Выход" does: end the message loop.  Tests watch it instead.
+    void setQuitRequest(std::function<void()> quit) { quitRequest_ = std::move(quit); }
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createOptionPanel();
+    void createPanes();
+    void createToolBar();
+    void createMenus();
+    void createStatusBar();
+    void connectHandlers();
+    void setFocusOrder();
+    QString settingsPath() const;
+    void setInputFontName(const QString& name);
+    void selectFontItem(const QString& name);
+
+    bool activated_ = false;
+    QString programDirectory_;
+    std::function<void()> quitRequest_;
+};
+
+extern TForm1* Form1;
+
+}  // namespace zorvane::app

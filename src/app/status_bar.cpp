@@ -1,0 +1,70 @@
+#include "status_bar.h"
+
+#include <QPainter>
+#include <QSizeGrip>
+#include <QStyleOptionFrame>
+#include <algorithm>
+
+namespace zorvane::app {
+
+StatusBar::StatusBar(QWidget* parent) : QWidget(parent), grip_(new QSizeGrip(this)) {
+    grip_->resize(grip_->sizeHint());
+}
+
+void StatusBar::setPanelWidths(std::vector<int> widths) {
+    widths_ = std::move(widths);
+    update();
+}
+
+void StatusBar::resizeEvent(QResizeEvent*) {
+    grip_->move(width() - grip_->width(), height() - grip_->height());
+}
+
+void StatusBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    int left = 0;
+    for (std::size_t i = 0; i < widths_.size(); ++i) {
+        const bool last = i + 1 == widths_.size();
+        const int w = last ? std::max(widths_[i], width() - left) : widths_[i];
+        QStyleOptionFrame frame;
+        frame.initFrom(this);
+        frame.rect = QRect(left, 2, w - 2, height() - 2);
+        frame.state |= QStyle::State_Sunken;
+        frame.lineWidth = 1;
+        style()->drawPrimitive(QStyle::PE_Frame, &frame, &painter, this);
+        left += w;
+    }
+}
+
+ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent) {
+    setTextVisible(false);
+    show_();
+}
+
+void ProgressBar::setMin(int value) {
+    min_ = value;
+    max_ = std::max(max_, min_);
+    setPosition(position_);
+}
+
+void ProgressBar::setMax(int value) {
+    max_ = value;
+    min_ = std::min(min_, max_);
+    setPosition(position_);
+}
+
+void ProgressBar::stepBy(int amount) { setPosition(position_ + amount); }
+
+void ProgressBar::setPosition(int value) {
+    position_ = std::clamp(value, min_, max_);
+    show_();
+}
+
+void ProgressBar::show_() {
+    // Qt draws minimum == maximum as a busy bar; an empty range is an empty bar here.
+    const int qtMax = max_ > min_ ? max_ : min_ + 1;
+    if (minimum() != min_ || maximum() != qtMax) setRange(min_, qtMax);
+    if (value() != position_) setValue(position_);
+}
+
+}  // namespace zorvane::app

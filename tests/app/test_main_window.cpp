@@ -1,0 +1,472 @@
+#include <sys/stat.h>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/Unit1.h"
+#include "app/Unit2.h"
+#include "app/file_dialogs.h"
+#include "app/fonts.h"
+#include "app/status_bar.h"
+#include "platform/core/codec.h"
+#include "platform/widgets/memo.h"
+#include "platform/widgets/option_boxes.h"
+#include "platform/widgets/recording_messages.h"
+
+using namespace zorvane::app;
+using zorvane::platform::RecordingMessages;
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QString Utf(const char* text) { return QString::fromUtf8(text); }
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<RecordingMessages> messages_;
+    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<TForm2> about_;
+
+    QString path(const char* name) const { return dir_->filePath(QString::fromLatin1(name)); }
+
+    // A fresh main window over the temporary program directory, shown and activated.
+    TForm1& start() {
+        form_.reset();
+        form_ = std::make_unique<TForm1>();
+        form_->setProgramDirectory(dir_->path());
+        Form1 = form_.get();
+        form_->show();
+        form_->activateWindow();
+        if (!QTest::qWaitForWindowActive(form_.get())) qWarning("window did not activate");
+        return *form_;
+    }
+    QByteArray output() const { return QByteArray::fromStdString(form_->OutMemo->text()); }
+    QByteArray input() const { return QByteArray::fromStdString(form_->InMemo->text()); }
+    void type(const char* utf8) {
+        form_->InMemo->setFocus();
+        // keyClicks takes ASCII only; a Cyrillic key press carries its text.
+        for (const QChar ch : Utf(utf8)) {
+            QTest::sendKeyEvent(QTest::Click, form_->InMemo, Qt::Key_unknown, QString(ch),
+                                Qt::NoModifier);
+        }
+    }
+    void chooseOpen(const QString& file) {
+        form_->OFDialog->setChooser([file](QFileDialog&) { return FileChoice{file, 1}; });
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        InstallFontSubstitutes();
+        about_ = std::make_unique<TForm2>();
+        Form2 = about_.get();
+    }
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        messages_ = std::make_unique<RecordingMessages>();
+        start();
+    }
+    void cleanup() {
+        form_.reset();
+        messages_.reset();
+        dir_.reset();
+    }
+    void cleanupTestCase() {
+        Form2 = nullptr;
+        about_.reset();
+    }
+
+    void activationLaysOutTheWindow() {
+        TForm1& w = *form_;
+        QVERIFY(w.activated());
+        QVERIFY(w.ConvertEnabled);
+        QVERIFY(w.OutLines);
+        QCOMPARE(w.windowTitle(), Utf("Zorvane 1.0 Win32"));
+        QCOMPARE(w.StatusBar1->width(), 592);
+        QCOMPARE(w.StatusBar1->panelWidths(), (std::vector<int>{296, 276, 5}));
+        QCOMPARE(w.progress->geometry(), QRect(298, 2, 274, 17));
+        QCOMPARE(w.progress->position(), 0);
+        QVERIFY(w.FontBox->count() > 0);
+        QCOMPARE(messages_->errorBoxes, QStringList());
+    }
+
+    void noSettingsFileGivesBuiltInDefaults() {
+        TForm1& w = *form_;
+        for (QCheckBox* box :
+             {static_cast<QCheckBox*>(w.InHtmlBox), static_cast<QCheckBox*>(w.PhpBox),
+              static_cast<QCheckBox*>(w.HTMLBox), static_cast<QCheckBox*>(w.SemiBox),
+              static_cast<QCheckBox*>(w.HexBox), static_cast<QCheckBox*>(w.ParBox),
+              static_cast<QCheckBox*>(w.ListBox)}) {
+            QVERIFY(!box->isChecked());
+        }
+        QCOMPARE(w.PAlignBox->currentText(), Utf("Left"));
+        QCOMPARE(w.LTypeBox->currentText(), Utf("Неупорядоченный"));
+        QCOMPARE(w.SizeBox->currentText(), Utf("8"));
+        QCOMPARE(w.InMemo->font().family(), Utf("MS Sans Serif"));
+        QCOMPARE(w.InMemo->font().pointSize(), 8);
+        QVERIFY(!QFile::exists(path("Zorvane.ini")));  // loading never creates it
+    }
+
+    void typingConvertsAtOnce() {
+        type("Ж");
+        QCOMPARE(output(), QByteArray("&#1046\r\n"));
+        QCOMPARE(form_->progress->position(), 0);
+        form_->SemiBox->setChecked(true);
+        QCOMPARE(output(), QByteArray("&#1046;\r\n"));
+        form_->HexBox->setChecked(true);
+        QCOMPARE(output(), QByteArray("&#x416;\r\n"));
+        QCOMPARE(input(), QByteArray("\xC6"));
+    }
+
+    void optionChangeRebuildsAndMovesTheCaretToTheStart() {
+        type("Жж");
+        QCOMPARE(form_->InMemo->textCursor().position(), 2);
+        QTest::mouseClick(form_->ListBox, Qt::LeftButton, {}, QPoint(5, 8));
+        QVERIFY(form_->ListBox->isChecked());
+        QCOMPARE(output(),
+                 QByteArray("<ul align=\"left\">\r\n<li><p align=\"left\">&#1046&#1078</p></li>\r\n"
+                            "</ul>\r\n"));
+        QCOMPARE(form_->InMemo->textCursor().position(), 0);
+        QVERIFY(!form_->InMemo->textCursor().hasSelection());
+        QCOMPARE(input(), QByteArray("\xC6\xE6"));
+        // A user's choice in an alignment box rebuilds too.
+        form_->LAlignBox->setFocus();
+        QTest::keyClick(form_->LAlignBox, Qt::Key_Down);
+        QVERIFY(output().contains("<li><p align=\"center\">"));
+    }
+
+    void wrappedLineGivesSeveralOutputLines() {
+        form_->ListBox->setChecked(true);
+        form_->InMemo->setText(std::string(300, 'a'));
+        const int lines = form_->InMemo->lineCount();
+        QVERIFY2(lines >= 3, qPrintable(QString::number(lines)));
+        QCOMPARE(output().count("<li>"), lines);
+    }
+
+    void clearInput_data() {
+        QTest::addColumn<bool>("list");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("no option") << false << QByteArray();
+        QTest::newRow("list") << true << QByteArray("<ul align=\"left\">\r\n</ul>\r\n");
+    }
+    void clearInput() {
+        QFETCH(bool, list);
+        QFETCH(QByteArray, expected);
+        form_->ListBox->setChecked(list);
+        type("Привет");
+        QTest::mouseClick(form_->ClrMemoBtn, Qt::LeftButton);
+        QCOMPARE(input(), QByteArray());
+        QCOMPARE(output(), expected);
+    }
+
+    void pasteConvertsInInputAndFillsTheFontField() {
+        QApplication::clipboard()->setText(Utf("Я5"));
+        form_->InMemo->setFocus();
+        form_->MEPaste->trigger();
+        QCOMPARE(output(), QByteArray("&#1071;5\r\n"));
+        form_->FontBox->setFocus();
+        form_->FontBox->lineEdit()->clear();
+        QTest::mouseClick(form_->PasteButton, Qt::LeftButton);
+        QCOMPARE(form_->FontBox->currentText(), Utf("Я5"));
+        QCOMPARE(output(), QByteArray("&#1071;5\r\n"));
+    }
+
+    void sizeChangeSetsFontWithoutRebuilding() {
+        type("Я");
+        QSignalSpy runs(form_->OutMemo, &zorvane::platform::Memo::changed);
+        form_->SizeBox->setFocus();
+        form_->SizeBox->lineEdit()->selectAll();
+        QTest::keyClicks(form_->SizeBox, QStringLiteral("72"));
+        QCOMPARE(form_->SizeBox->selectedIndex(), 15);
+        QCOMPARE(form_->InMemo->font().pointSize(), 72);
+        QCOMPARE(runs.count(), 0);
+    }
+
+    void defaultsRoundTrip() {
+        TForm1& w = *form_;
+        w.PhpBox->setChecked(true);
+        w.ListBox->setChecked(true);
+        w.PAlignBox->selectIndex(3);
+        w.LAlignBox->selectIndex(3);
+        w.LTypeBox->selectIndex(1);
+        w.SizeBox->selectIndex(15);
+        const QString family = w.FontBox->itemText(w.FontBox->count() - 1);
+        w.FontBox->selectIndex(w.FontBox->count() - 1);
+        QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+        QCOMPARE(messages_->errorBoxes, QStringList());
+        const QByteArray ini = ReadAll(path("Zorvane.ini"));
+        QVERIFY2(ini.startsWith("[CheckBoxes]\r\nInHtmlBox=0\r\nPhpBox=-1\r\n"), ini.constData());
+        QVERIFY(ini.contains(
+            "[ComboBoxes]\r\nPAlignBox=3\r\nLAlignBox=3\r\nLTypeBox=1\r\nSizeBox=15\r\n"));
+
+        TForm1& again = start();
+        QVERIFY(again.PhpBox->isChecked());
+        QVERIFY(again.ListBox->isChecked());
+        QVERIFY(!again.SemiBox->isChecked());
+        QCOMPARE(again.PAlignBox->currentText(), Utf("Justify"));
+        QCOMPARE(again.LAlignBox->currentText(), Utf("Justify"));
+        QCOMPARE(again.LTypeBox->currentText(), Utf("Упорядоченный"));
+        QCOMPARE(again.SizeBox->currentText(), Utf("72"));
+        QCOMPARE(again.InMemo->font().pointSize(), 72);
+        QCOMPARE(again.FontBox->currentText(), family);
+        QCOMPARE(again.InMemo->font().family(), family);
+        // The check boxes load first and rebuild as they switch; the combo boxes follow
+        // without an event, so the output still shows the unordered list of that moment.
+        QCOMPARE(
+            output(),
+            QByteArray("<?php\r\necho \"<ul align=\\\"left\\\">\";\r\necho \"</ul>\";\r\n?>\r\n"));
+        again.ListBoxClick();
+        QVERIFY(output().contains("<ol align=\\\"left\\\">"));
+    }
+
+    void handEditedSettings_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<bool>("semi");
+        QTest::addColumn<int>("lType");
+        QTest::addColumn<QString>("sizeText");
+        QTest::addColumn<int>("pointSize");
+        QTest::addColumn<QString>("memoFont");
+        QTest::newRow("one means on") << QByteArray("[checkboxes]\nsemibox = 1\n") << true << 0
+                                      << "8" << 8 << "MS Sans Serif";
+        QTest::newRow("hex means on") << QByteArray("[CheckBoxes]\nSemiBox=0x10\n") << true << 0
+                                      << "8" << 8 << "MS Sans Serif";
+        QTest::newRow("word means off") << QByteArray("[CheckBoxes]\nSemiBox=yes\n") << false << 0
+                                        << "8" << 8 << "MS Sans Serif";
+        QTest::newRow("type 2 and size 16") << QByteArray("[ComboBoxes]\nLTypeBox=2\nSizeBox=16\n")
+                                            << false << 0 << "8" << 8 << "MS Sans Serif";
+        QTest::newRow("type -1 and size -1")
+            << QByteArray("[ComboBoxes]\nLTypeBox=-1\nSizeBox=-1\n") << false << 0 << "8" << 8
+            << "MS Sans Serif";
+        QTest::newRow("size 14 points") << QByteArray("[ComboBoxes]\nSizeBox=5\n") << false << 0
+                                        << "14" << 14 << "MS Sans Serif";
+        QTest::newRow("font not installed")
+            << QByteArray("[ComboBoxes]\nFontBox=No Such Font 123\n") << false << 0 << "8" << 8
+            << "No Such Font 123";
+        QTest::newRow("font empty keeps the memo's")
+            << QByteArray("[ComboBoxes]\nFontBox=\n") << false << 0 << "8" << 8 << "Courier New";
+        QTest::newRow("binary junk") << QByteArray("\x00\xFF[\x01\n=\n[[]]\n", 12) << false << 0
+                                     << "8" << 8 << "MS Sans Serif";
+    }
+    void handEditedSettings() {
+        QFETCH(QByteArray, ini);
+        WriteAll(path("Zorvane.ini"), ini);
+        TForm1& w = start();
+        QTEST(w.SemiBox->isChecked(), "semi");
+        QTEST(w.LTypeBox->selectedIndex(), "lType");
+        QTEST(w.SizeBox->currentText(), "sizeText");
+        QTEST(w.InMemo->font().pointSize(), "pointSize");
+        QTEST(w.InMemo->font().family(), "memoFont");
+        QCOMPARE(messages_->errorBoxes, QStringList());
+    }
+
+    void fontNameMatchesIgnoringCase() {
+        const QString family = form_->FontBox->itemText(0);
+        WriteAll(path("Zorvane.ini"),
+                 "[ComboBoxes]\r\nFontBox=" + family.toLower().toUtf8() + "\r\n");
+        TForm1& w = start();
+        QCOMPARE(w.FontBox->selectedIndex(), 0);
+        QCOMPARE(w.InMemo->font().family(), family.toLower());
+    }
+
+    void readOnlySettingsFileIsReportedAndKept() {
+        const QByteArray before = "; mine\r\n[CheckBoxes]\r\nSemiBox=0\r\n";
+        WriteAll(path("Zorvane.ini"), before);
+        QVERIFY(::chmod(QFile::encodeName(path("Zorvane.ini")).constData(), 0444) == 0);
+        form_->SemiBox->setChecked(true);
+        QTest::mouseClick(form_->BitBtn2, Qt::LeftButton);
+        QCOMPARE(messages_->errorBoxes, QStringList{Utf("Ошибка записи в ini файл!")});
+        QCOMPARE(ReadAll(path("Zorvane.ini")), before);
+    }
+
+    void resetOptions() {
+        type("Я");
+        form_->SemiBox->setChecked(true);
+        form_->ParBox->setChecked(true);
+        form_->SizeBox->selectIndex(5);
+        form_->SizeBoxChange();
+        QCOMPARE(form_->InMemo->font().pointSize(), 14);
+        QTest::mouseClick(form_->ClrBtn, Qt::LeftButton);
+        QVERIFY(!form_->SemiBox->isChecked());
+        QVERIFY(!form_->ParBox->isChecked());
+        QCOMPARE(form_->SizeBox->currentText(), Utf("8"));
+        QCOMPARE(form_->InMemo->font().pointSize(), 14);
+        QCOMPARE(form_->InMemo->font().family(), Utf("MS Sans Serif"));
+        QCOMPARE(output(), QByteArray("&#1071\r\n"));
+    }
+
+    void openFile_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QByteArray>("output");
+        QTest::newRow("lf line ends") << QByteArray("\xDF\n5\n") << QByteArray("\xDF\r\n5\r\n")
+                                      << QByteArray("&#1071\r\n5\r\n");
+        QTest::newRow("zero byte in the middle")
+            << QByteArray("\xDF\0tail", 6) << QByteArray("\xDF") << QByteArray("&#1071\r\n");
+        QTest::newRow("zero first byte") << QByteArray("\0abc", 4) << QByteArray() << QByteArray();
+        QTest::newRow("empty file keeps both panes")
+            << QByteArray() << QByteArray("old") << QByteArray("old\r\n");
+    }
+    void openFile() {
+        QFETCH(QByteArray, content);
+        type("old");
+        WriteAll(path("in.txt"), content);
+        chooseOpen(path("in.txt"));
+        QTest::mouseClick(form_->OpenButton, Qt::LeftButton);
+        QTEST(input(), "input");
+        QTEST(output(), "output");
+        QCOMPARE(messages_->errorBoxes, QStringList());
+    }
+
+    void openMissingFileOrCancelChangesNothing() {
+        type("old");
+        chooseOpen(path("missing.txt"));
+        form_->MFopen->trigger();
+        QCOMPARE(messages_->errorBoxes, QStringList{Utf("Неверное имя файла!")});
+        form_->OFDialog->setChooser([](QFileDialog&) { return std::optional<FileChoice>(); });
+        form_->MFopen->trigger();
+        QCOMPARE(input(), QByteArray("old"));
+        QCOMPARE(output(), QByteArray("old\r\n"));
+        QCOMPARE(messages_->errorBoxes.size(), 1);
+    }
+
+    void saveNamesTheTarget_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("page all") << "page" << 1 << "page";
+        QTest::newRow("page html") << "page" << 2 << "page.htm";
+        QTest::newRow("page txt") << "page" << 3 << "page.txt";
+        QTest::newRow("page php") << "page" << 4 << "page.php";
+        QTest::newRow("known extension wins") << "page.txt" << 2 << "page.txt";
+        QTest::newRow("upper case is not known") << "page.HTM" << 2 << "page.HTM.htm";
+    }
+    void saveNamesTheTarget() {
+        QFETCH(QString, name);
+        QFETCH(int, entry);
+        QFETCH(QString, target);
+        type("Я");
+        const QString chosen = dir_->filePath(name);
+        form_->SFDialog->setChooser([&](QFileDialog&) { return FileChoice{chosen, entry}; });
+        form_->SaveButton->click();
+        QCOMPARE(ReadAll(dir_->filePath(target)), QByteArray("&#1071\r\n"));
+        QCOMPARE(messages_->errorBoxes, QStringList());
+    }
+
+    void saveEdgeCases() {
+        WriteAll(path("out.htm"), "previous");
+        form_->SFDialog->setChooser([this](QFileDialog& dialog) {
+            // The dialog replaces without asking.
+            if (!dialog.testOption(QFileDialog::DontConfirmOverwrite))
+                return std::optional<FileChoice>();
+            return std::optional<FileChoice>(FileChoice{path("out.htm"), 1});
+        });
+        form_->MFSave->trigger();
+        QCOMPARE(ReadAll(path("out.htm")), QByteArray());  // an empty pane empties the file
+
+        WriteAll(path("locked.htm"), "keep");
+        QVERIFY(::chmod(QFile::encodeName(path("locked.htm")).constData(), 0444) == 0);
+        type("Я");
+        form_->SFDialog->setChooser([this](QFileDialog&) {
+            return FileChoice{path("locked.htm"), 1};
+        });
+        form_->MFSave->trigger();
+        QCOMPARE(messages_->errorBoxes, QStringList{Utf("Неверное имя файла!")});
+        QCOMPARE(ReadAll(path("locked.htm")), QByteArray("keep"));
+    }
+
+    void dialogsRememberTheLastChoice() {
+        QCOMPARE(form_->SFDialog->nameFilters(),
+                 (QStringList{"All Files (*)", "Html Files (*.htm*)", "Txt Files (*.txt)",
+                              "Php Files (*.php)"}));
+        QCOMPARE(form_->OFDialog->nameFilters(),
+                 (QStringList{"All files (*)", "TXT files (*.txt)", "HTML files (*.htm*)"}));
+        form_->SFDialog->setChooser([this](QFileDialog&) { return FileChoice{path("a.php"), 4}; });
+        form_->MFSave->trigger();
+        QString seenFilter;
+        form_->SFDialog->setChooser([&](QFileDialog& dialog) {
+            seenFilter = dialog.selectedNameFilter();
+            return std::optional<FileChoice>();
+        });
+        form_->MFSave->trigger();
+        QCOMPARE(seenFilter, QStringLiteral("Php Files (*.php)"));
+        QCOMPARE(form_->SFDialog->last()->path, path("a.php"));
+    }
+
+    void missingTemplateIsReportedTwicePerOptionChange() {
+        form_->HTMLBox->setChecked(true);
+        QCOMPARE(messages_->errorBoxes, (QStringList{Utf("Файл beg_ptrn.htm не найден!"),
+                                                     Utf("Файл beg_ptrn.htm не найден!")}));
+        WriteAll(path("beg_ptrn.htm"), "<html>\n");
+        WriteAll(path("end_ptrn.htm"), "</html>\r\n");
+        type("Я");
+        QCOMPARE(output(), QByteArray("<html>\r\n&#1071\r\n</html>\r\n"));
+    }
+
+    void errorInAHandlerIsReportedAndSurvived() {
+        // Reading /proc/self/mem fails after it was opened: a read error inside a run.
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), path("beg_ptrn.htm")));
+        WriteAll(path("end_ptrn.htm"), "");
+        form_->HTMLBox->setChecked(true);
+        QCOMPARE(messages_->errorReports.size(), 2);
+        QVERIFY(messages_->errorBoxes.isEmpty());
+        QFile::remove(path("beg_ptrn.htm"));
+        WriteAll(path("beg_ptrn.htm"), "");
+        type("Я");
+        QCOMPARE(output(), QByteArray("&#1071\r\n"));
+    }
+
+    void aboutShownTwiceWithoutNewActivation() {
+        form_->SemiBox->setChecked(true);
+        int shown = 0;
+        for (int i = 0; i < 2; ++i) {
+            QTimer::singleShot(50, Form2, [&] {
+                shown += Form2->isVisible() ? 1 : 0;
+                Form2->BitBtn1->click();
+            });
+            form_->MHAbout->trigger();
+            QVERIFY(!Form2->isVisible());
+            form_->activateWindow();
+            QTest::qWait(20);
+        }
+        QCOMPARE(shown, 2);
+        QVERIFY(form_->SemiBox->isChecked());  // the stored defaults were not applied again
+    }
+
+    void closeRunsFormCloseExitDoesNot() {
+        int quits = 0;
+        form_->setQuitRequest([&] { ++quits; });
+        form_->MFExit->trigger();
+        QCOMPARE(quits, 1);
+        QVERIFY(form_->OutLines);
+        QVERIFY(form_->isVisible());
+        form_->close();
+        QVERIFY(!form_->OutLines);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "test_main_window.moc"
