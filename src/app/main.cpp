@@ -23,6 +23,7 @@ int main(int argc, char* argv[]) {
         mainWindow.move(frame.topLeft());
     }
     mainWindow.show();
+    mainWindow.activateWindow();  // without a window manager nobody else gives it the focus
     application.exec();
     Form2 = nullptr;
     Form1 = nullptr;
