@@ -1,0 +1,115 @@
+#pragma once
+
+// What the fuzz targets share: a broken invariant ends the run through Fail,
+// which prints what broke and the values involved, then aborts so that
+// libFuzzer keeps the input; WorkDirectory is a private folder for the
+// targets that need files.
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "engine/options.h"
+
+namespace zorvane::fuzz {
+
+// Bytes as a C string literal, so a report shows CR, NUL and high bytes.
+inline std::string Escaped(std::string_view bytes) {
+    std::string out = "\"";
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c >= 0x20 && c < 0x7F) {
+            out += ch;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return out + "\"";
+}
+
+inline std::string Escaped(const std::vector<std::string>& lines) {
+    std::string out = "{";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) out += ", ";
+        out += Escaped(lines[i]);
+    }
+    return out + "}";
+}
+
+using Details = std::vector<std::pair<std::string_view, std::string>>;
+
+[[noreturn]] inline void Fail(std::string_view what, const Details& details = {}) {
+    std::fprintf(stderr, "\n*** INVARIANT BROKEN: %.*s\n", static_cast<int>(what.size()),
+                 what.data());
+    for (const auto& [name, value] : details) {
+        std::fprintf(stderr, "    %.*s: %s\n", static_cast<int>(name.size()), name.data(),
+                     value.c_str());
+    }
+    std::fflush(stderr);
+    std::abort();
+}
+
+// describe() gives the Details; it runs only when the check fails.
+template <typename DescribeFn>
+void Expect(bool ok, std::string_view what, DescribeFn&& describe) {
+    if (!ok) Fail(what, describe());
+}
+
+inline void Expect(bool ok, std::string_view what) {
+    if (!ok) Fail(what);
+}
+
+// Options from 16 bits: the seven check boxes, then PAlignBox, LAlignBox and
+// LTypeBox as 3 bits each, picking from the indexes of the items, no
+// selection, and out-of-range values.
+inline ConversionOptions OptionsFromBits(std::uint16_t bits) {
+    static constexpr int kIndexes[] = {-1, 0, 1, 2, 3, 4, -7, std::numeric_limits<int>::max()};
+    ConversionOptions o;
+    o.InHtmlBox = bits & 0x01;
+    o.PhpBox = bits & 0x02;
+    o.HTMLBox = bits & 0x04;
+    o.SemiBox = bits & 0x08;
+    o.HexBox = bits & 0x10;
+    o.ParBox = bits & 0x20;
+    o.ListBox = bits & 0x40;
+    o.PAlignBox = kIndexes[(bits >> 7) & 7];
+    o.LAlignBox = kIndexes[(bits >> 10) & 7];
+    o.LTypeBox = kIndexes[(bits >> 13) & 7];
+    return o;
+}
+
+// A fresh folder under the temporary directory, removed when the process exits
+// normally; a crashing run leaves it behind for a look.
+inline const std::filesystem::path& WorkDirectory() {
+    struct Folder {
+        std::filesystem::path path;
+        Folder() {
+            std::string name =
+                (std::filesystem::temp_directory_path() / "zorvane-fuzz-XXXXXX").string();
+            if (!mkdtemp(name.data())) Fail("cannot make a temporary folder");
+            path = name;
+        }
+        ~Folder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Folder folder;
+    return folder.path;
+}
+
+}  // namespace zorvane::fuzz
