@@ -25,14 +25,22 @@ public:
     std::vector<std::string> lines;
 };
 
-// The block's layout at the document's wrapping width.  The plain text layout
-// lays out only blocks near the visible part; this lays out any block, exactly
-// as the widget shows it, and keeps the result until the block changes.
-const QTextLayout& laidOut(const QTextBlock& block) {
-    qobject_cast<QPlainTextDocumentLayout*>(block.document()->documentLayout())
-        ->ensureBlockLayout(block);
-    return *block.layout();
-}
+// Lays out blocks at the document's wrapping width.  The plain text layout
+// lays out only blocks near the visible part; ensureBlockLayout lays out any
+// block, exactly as the widget shows it, and keeps the result until the block
+// changes.
+class Layouts {
+public:
+    explicit Layouts(const QTextDocument* document)
+        : layout_(qobject_cast<QPlainTextDocumentLayout*>(document->documentLayout())) {}
+    const QTextLayout& of(const QTextBlock& block) const {
+        layout_->ensureBlockLayout(block);
+        return *block.layout();
+    }
+
+private:
+    QPlainTextDocumentLayout* layout_;
+};
 
 bool sameStarts(const std::vector<int>& starts, const QTextLayout& layout) {
     if (starts.size() != static_cast<std::size_t>(layout.lineCount())) return false;
@@ -42,13 +50,13 @@ bool sameStarts(const std::vector<int>& starts, const QTextLayout& layout) {
     return true;
 }
 
-const BlockLines& linesOf(QTextBlock block) {
+const BlockLines& linesOf(QTextBlock block, const Layouts& layouts) {
     auto* cache = static_cast<BlockLines*>(block.userData());
     if (!cache) {
         cache = new BlockLines;
         block.setUserData(cache);  // owned and deleted by the block
     }
-    const QTextLayout& layout = laidOut(block);
+    const QTextLayout& layout = layouts.of(block);
     if (!cache->stale && sameStarts(cache->starts, layout)) return *cache;
 
     const QString text = block.text();
@@ -66,8 +74,8 @@ const BlockLines& linesOf(QTextBlock block) {
 
 // The empty line after a final hard break, or the one line of an empty
 // text: the edit control has it, the line list does not count it.
-bool isTrailingEmptyLine(const QTextBlock& block) {
-    return block.length() == 1 && !block.next().isValid();
+bool isTrailingEmptyLine(const QTextBlock& block, const QTextBlock& next) {
+    return block.length() == 1 && !next.isValid();
 }
 
 QString withHardBreaks(std::string_view bytes) {
@@ -110,29 +118,36 @@ void Memo::prepareLayout() {
 
 int Memo::lineCount() const {
     const_cast<Memo*>(this)->prepareLayout();  // lays out; changes nothing visible
+    const Layouts layouts(document());
     int count = 0;
-    for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next()) {
-        if (!isTrailingEmptyLine(block)) count += laidOut(block).lineCount();
+    for (QTextBlock block = document()->firstBlock(), next; block.isValid(); block = next) {
+        next = block.next();
+        if (!isTrailingEmptyLine(block, next)) count += layouts.of(block).lineCount();
     }
     return count;
 }
 
 std::vector<std::string> Memo::lines() const {
     const_cast<Memo*>(this)->prepareLayout();
+    const Layouts layouts(document());
     std::vector<std::string> result;
-    for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next()) {
-        if (isTrailingEmptyLine(block)) break;
-        const BlockLines& cached = linesOf(block);
+    result.reserve(linesHint_);
+    for (QTextBlock block = document()->firstBlock(), next; block.isValid(); block = next) {
+        next = block.next();
+        if (isTrailingEmptyLine(block, next)) break;
+        const BlockLines& cached = linesOf(block, layouts);
         result.insert(result.end(), cached.lines.begin(), cached.lines.end());
     }
+    linesHint_ = result.size();
     return result;
 }
 
 std::optional<Memo::LineSpan> Memo::controlLine(int index) {
     if (index < 0) return std::nullopt;
     prepareLayout();
+    const Layouts layouts(document());
     for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next()) {
-        const QTextLayout& layout = laidOut(block);
+        const QTextLayout& layout = layouts.of(block);
         if (index < layout.lineCount()) {
             const QTextLine line = layout.lineAt(index);
             return LineSpan{block.position() + line.textStart(), line.textLength()};

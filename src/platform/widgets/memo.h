@@ -74,6 +74,7 @@ private:
         int revision;  // of the document right after it
     };
     bool quiet_ = false;
+    mutable std::size_t linesHint_ = 0;  // lines last time, to size the next list
     std::optional<Insertion> lastInsertion_;
 };
 
