@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "engine/prose.h"
 #include "platform/core/codec.h"
@@ -89,17 +90,28 @@ void BM_FirstLines(benchmark::State& state) {
     Label(state);
 }
 
+// A shown pane holding the text, caret in the middle, lines cached.
+template <class Edit>
+std::unique_ptr<Edit> PaneReadyToType(const benchmark::State& state) {
+    auto edit = ShownPane<Edit>();
+    SetText(*edit, Text(state));
+    CaretToMiddle(*edit);
+    if constexpr (std::is_same_v<Edit, Memo>) edit->lines();
+    return edit;
+}
+
+// lines() after one letter typed in the middle; with timeKey, the keystroke
+// too, which is what the user waits for when the input changes.
+template <bool timeKey>
 void BM_LinesAfterKeystroke(benchmark::State& state) {
-    const auto memo = ShownPane<Memo>();
-    SetText(*memo, Text(state));
-    CaretToMiddle(*memo);
-    memo->lines();
+    const auto memo = PaneReadyToType<Memo>(state);
     for (auto _ : state) {
         state.PauseTiming();
         Backspace(*memo);
         memo->lines();
-        TypeLetter(*memo);
+        if (!timeKey) TypeLetter(*memo);
         state.ResumeTiming();
+        if (timeKey) TypeLetter(*memo);
         benchmark::DoNotOptimize(memo->lines());
     }
     Label(state);
@@ -109,31 +121,12 @@ void BM_LinesAfterKeystroke(benchmark::State& state) {
 // repaint), without lines(): what the memo adds to QPlainTextEdit.
 template <class Edit>
 void BM_Keystroke(benchmark::State& state) {
-    const auto edit = ShownPane<Edit>();
-    SetText(*edit, Text(state));
-    CaretToMiddle(*edit);
+    const auto edit = PaneReadyToType<Edit>(state);
     for (auto _ : state) {
         state.PauseTiming();
         Backspace(*edit);
         state.ResumeTiming();
         TypeLetter(*edit);
-    }
-    Label(state);
-}
-
-// What the user waits for per keystroke: the key and then the run's lines().
-void BM_KeystrokeThenLines(benchmark::State& state) {
-    const auto memo = ShownPane<Memo>();
-    SetText(*memo, Text(state));
-    CaretToMiddle(*memo);
-    memo->lines();
-    for (auto _ : state) {
-        state.PauseTiming();
-        Backspace(*memo);
-        memo->lines();
-        state.ResumeTiming();
-        TypeLetter(*memo);
-        benchmark::DoNotOptimize(memo->lines());
     }
     Label(state);
 }
@@ -157,10 +150,10 @@ void BM_LineCount(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FirstLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_LinesAfterKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinesAfterKeystroke<false>)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keystroke<Memo>)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keystroke<QPlainTextEdit>)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeystrokeThenLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinesAfterKeystroke<true>)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinesUnchanged)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LineCount)->Arg(0)->Unit(benchmark::kMillisecond);
 
