@@ -20,9 +20,18 @@ namespace {
 // stale; a relayout (new width or font) shows in the line starts.
 class BlockLines final : public QTextBlockUserData {
 public:
+    void appendTo(std::vector<std::string>& lines) const {
+        std::size_t begin = 0;
+        for (const std::size_t end : ends) {
+            lines.emplace_back(bytes.data() + begin, end - begin);
+            begin = end;
+        }
+    }
+
     bool stale = true;
-    std::vector<int> starts;
-    std::vector<std::string> lines;
+    std::vector<int> starts;        // of each display line in the block's text
+    std::string bytes;              // the lines, encoded, one after the other
+    std::vector<std::size_t> ends;  // of each line in bytes
 };
 
 // Lays out blocks at the document's wrapping width.  The plain text layout
@@ -61,12 +70,13 @@ const BlockLines& linesOf(QTextBlock block, const Layouts& layouts) {
 
     const QString text = block.text();
     cache->starts.clear();
-    cache->lines.clear();
+    cache->bytes.clear();
+    cache->ends.clear();
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
         cache->starts.push_back(line.textStart());
-        cache->lines.push_back(
-            EncodeCp1251(QStringView(text).mid(line.textStart(), line.textLength())));
+        cache->bytes += EncodeCp1251(QStringView(text).mid(line.textStart(), line.textLength()));
+        cache->ends.push_back(cache->bytes.size());
     }
     cache->stale = false;
     return *cache;
@@ -135,8 +145,7 @@ std::vector<std::string> Memo::lines() const {
     for (QTextBlock block = document()->firstBlock(), next; block.isValid(); block = next) {
         next = block.next();
         if (isTrailingEmptyLine(block, next)) break;
-        const BlockLines& cached = linesOf(block, layouts);
-        result.insert(result.end(), cached.lines.begin(), cached.lines.end());
+        linesOf(block, layouts).appendTo(result);
     }
     linesHint_ = result.size();
     return result;
