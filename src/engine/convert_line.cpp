@@ -1,6 +1,8 @@
 #include "convert_line.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "chartable.h"
 
@@ -8,39 +10,75 @@ namespace zorvane {
 
 namespace {
 
-// Every form of every byte, computed once: the converter runs per keystroke
-// over the whole input, so it must not build strings per character.
-struct Forms {
-    std::array<int, 256> index{};
-    std::array<std::string, 256> open[2];        // [hex]
-    std::array<std::string, 256> terminated[2];  // [hex]
-
-    Forms() {
-        for (int c = 0; c < 256; ++c) {
-            const int k = CharIndex(static_cast<unsigned char>(c));
-            index[c] = k;
-            if (k < 0) continue;
-            for (int hex = 0; hex < 2; ++hex) {
-                open[hex][c] = OpenForm(k, hex != 0);
-                terminated[hex][c] = TerminatedForm(k, hex != 0);
-            }
-        }
-    }
+// What a byte becomes under one combination of the options that the rules
+// read.  The whole input is converted again on every keystroke, so the walk
+// over a line is a table look-up and a fixed-size copy per byte.
+enum Kind : std::uint8_t {
+    kCopy,       // the byte itself
+    kCopyCheck,  // the byte itself, after a ';' if it would run into an open reference
+    kRefOpen,    // text that leaves a reference open
+    kText,       // text after which nothing runs into anything
 };
 
-const Forms& TheForms() {
-    static const Forms forms;
-    return forms;
-}
+struct Action {
+    char text[8];
+    std::uint8_t size;
+    Kind kind;
+};
+
+constexpr int kMaxGrowth = 7;  // the longest text a byte becomes: "&#1046;"
+
+using ActionTable = std::array<Action, 256>;
 
 bool IsHexLetter(unsigned char c) { return (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsMarkup(unsigned char c) { return c == '<' || c == '>' || c == '&' || c == '"'; }
 
-// A character that a browser would read as part of an open reference before it.
-bool RunsIntoReference(unsigned char c, bool hex) {
-    return IsDigitChar(c) || c == ';' || (hex && IsHexLetter(c));
+Action TextAction(const std::string& text, Kind kind) {
+    Action a{};
+    std::memcpy(a.text, text.data(), text.size());
+    a.size = static_cast<std::uint8_t>(text.size());
+    a.kind = kind;
+    return a;
 }
 
-bool IsMarkup(unsigned char c) { return c == '<' || c == '>' || c == '&' || c == '"'; }
+// The rules in their order, for every byte, under one set of options.
+ActionTable MakeTable(bool php, bool inHtml, bool semi, bool hex) {
+    ActionTable table{};
+    for (int b = 0; b < 256; ++b) {
+        const auto c = static_cast<unsigned char>(b);
+        const std::string self(1, static_cast<char>(c));
+        const int k = CharIndex(c);
+        Action& a = table[b];
+        if (php && (c == '$' || c == '\\')) {
+            // An escape is no reference: a digit after it needs no terminator.
+            a = TextAction("\\" + self, kText);
+        } else if (php && inHtml && c == '"') {
+            a = TextAction("\\\"", kText);
+        } else if (inHtml && IsMarkup(c)) {
+            a = TextAction(self, kCopy);
+        } else if (semi) {
+            a = k < 0 ? TextAction(self, kCopy) : TextAction(TerminatedForm(k, hex), kText);
+        } else if (k >= 0) {
+            a = TextAction(OpenForm(k, hex), kRefOpen);
+        } else {
+            // A browser reads digits, and in hexadecimal a to f, on into the number.
+            const bool runsOn = IsDigitChar(c) || c == ';' || (hex && IsHexLetter(c));
+            a = TextAction(self, runsOn ? kCopyCheck : kCopy);
+        }
+    }
+    return table;
+}
+
+const ActionTable& TableFor(const ConversionOptions& o) {
+    static const auto tables = [] {
+        std::array<ActionTable, 16> all{};
+        for (int i = 0; i < 16; ++i) all[i] = MakeTable(i & 1, i & 2, i & 4, i & 8);
+        return all;
+    }();
+    const int i =
+        (o.PhpBox ? 1 : 0) | (o.InHtmlBox ? 2 : 0) | (o.SemiBox ? 4 : 0) | (o.HexBox ? 8 : 0);
+    return tables[i];
+}
 
 std::string_view ListItemOpening(int align, bool php) {
     switch (align) {
@@ -58,69 +96,50 @@ std::string_view ListItemOpening(int align, bool php) {
 }  // namespace
 
 void AppendConvertedLine(std::string& out, std::string_view line, const ConversionOptions& o) {
-    const Forms& forms = TheForms();
-    const int hex = o.HexBox ? 1 : 0;
-
+    std::string_view prefix;
+    std::string_view suffix;
     if (o.ListBox) {
-        out += ListItemOpening(o.LAlignBox, o.PhpBox);
+        prefix = ListItemOpening(o.LAlignBox, o.PhpBox);
+        suffix = o.PhpBox ? R"(</p></li>";)" : "</p></li>";
     } else if (o.PhpBox) {
-        out += R"(echo ")";
+        prefix = R"(echo ")";
+        suffix = R"(";)";
     }
+
+    const ActionTable& table = TableFor(o);
+    const std::size_t start = out.size();
+    // Room for the longest result plus the slack of the fixed-size copies.
+    out.resize(start + prefix.size() + line.size() * kMaxGrowth + 1 + suffix.size() +
+               sizeof(Action::text));
+    char* const begin = out.data() + start;
+    char* p = begin;
+    std::memcpy(p, prefix.data(), prefix.size());
+    p += prefix.size();
+    char* const body = p;
 
     bool afterRef = false;
     for (const char ch : line) {
-        const auto c = static_cast<unsigned char>(ch);
-        // The escapes and the markup pass-through append no reference, so a
-        // digit after them needs no terminator.
-        if (o.PhpBox && (c == '$' || c == '\\')) {
-            out += '\\';
-            out += ch;
-            afterRef = false;
-            continue;
+        const Action& a = table[static_cast<unsigned char>(ch)];
+        if (a.kind == kCopyCheck && afterRef && p[-1] != ';') [[unlikely]] {
+            *p++ = ';';
         }
-        if (o.PhpBox && o.InHtmlBox && c == '"') {
-            out += R"(\")";
-            afterRef = false;
-            continue;
-        }
-        if (o.InHtmlBox && IsMarkup(c)) {
-            out += ch;
-            afterRef = false;
-            continue;
-        }
-        const int k = forms.index[c];
-        if (o.SemiBox) {
-            if (k < 0) {
-                out += ch;
-            } else {
-                out += forms.terminated[hex][c];
-            }
-            continue;
-        }
-        if (k < 0) {
-            if (afterRef && RunsIntoReference(c, hex != 0) && out.back() != ';') out += ';';
-            out += ch;
-            afterRef = false;
-        } else {
-            out += forms.open[hex][c];
-            afterRef = true;
-        }
+        // Every action's text is copied whole; only its size counts.
+        std::memcpy(p, a.text, sizeof(a.text));
+        p += a.size;
+        afterRef = a.kind == kRefOpen;
     }
 
     // echo prints the lines with nothing between them: an open reference at the
     // end would swallow a digit that starts the next line.
-    if (o.PhpBox && !o.ListBox && afterRef && out.back() != ';') out += ';';
+    if (o.PhpBox && !o.ListBox && afterRef && p > body && p[-1] != ';') *p++ = ';';
 
-    if (o.ListBox) {
-        out += o.PhpBox ? R"(</p></li>";)" : "</p></li>";
-    } else if (o.PhpBox) {
-        out += R"(";)";
-    }
+    std::memcpy(p, suffix.data(), suffix.size());
+    p += suffix.size();
+    out.resize(start + static_cast<std::size_t>(p - begin));
 }
 
 std::string ConvertLine(std::string_view line, const ConversionOptions& options) {
     std::string out;
-    out.reserve(line.size() * 6 + 48);
     AppendConvertedLine(out, line, options);
     return out;
 }
