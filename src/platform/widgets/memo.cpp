@@ -114,8 +114,8 @@ Memo::~Memo() = default;
 void Memo::prepareLayout() {
     // QPlainTextEdit wraps at the viewport width of the last resize event, and
     // a hidden widget gets none until it is shown.  Deliver them now (the
-    // widget's lays out the viewport, the viewport's sets the wrapping width),
-    // so that showing later finds the layout done.
+    // memo's own lays out the viewport, the viewport's sets the wrapping
+    // width), so that showing later finds the layout done.
     ensurePolished();
     for (QWidget* widget : {static_cast<QWidget*>(this), viewport()}) {
         if (widget->testAttribute(Qt::WA_PendingResizeEvent)) {

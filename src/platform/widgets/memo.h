@@ -20,7 +20,12 @@ namespace zorvane::platform {
 //
 // Before the memo is first shown, it wraps at the viewport width that its
 // current size gives: the resize that Qt would deliver on showing is delivered
-// when the lines are first asked for.
+// when the lines are first asked for.  The vertical scroll bar is always
+// shown, so the wrapping width does not change as the text grows.
+//
+// lines() lays out every block once (Qt keeps the layouts until a block
+// changes) and keeps each block's encoded lines; after a keystroke only the
+// changed block is encoded again.
 class Memo : public QPlainTextEdit {
     Q_OBJECT
 public:
