@@ -304,11 +304,6 @@ private Q_SLOTS:
                 int(run.boxes.size()));
         }
 
-        QEXPECT_FAIL("",
-                     "Opening a 100 MB file: the window stands still for about a minute before "
-                     "the progress bar first moves and for 100 s after it stops, 180 s and "
-                     "6 GB in all",
-                     Abort);
         QVERIFY2(run.finished, "the window stood still for longer than 3 s during the open");
         QCOMPARE(done.size(), 6);
         QCOMPARE(run.reports, QStringList());
@@ -317,6 +312,7 @@ private Q_SLOTS:
             QVERIFY(done[5].toULongLong() > size);
             QVERIFY2(done[2].toLongLong() <= kLongestStillMs, done[2].constData());
         } else {
+            QCOMPARE(run.boxes, QStringList{QString::fromUtf8("Файл слишком велик (больше 16 МБ)!")});
             QCOMPARE(done[4].toULongLong(), 3u);  // the old input stays, and its output
             QCOMPARE(done[5].toULongLong(), 5u);
         }
