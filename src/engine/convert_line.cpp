@@ -96,8 +96,9 @@ std::string_view ListItemOpening(int align, bool php) {
 }  // namespace
 
 void AppendConvertedLine(std::string& out, std::string_view line, const ConversionOptions& o) {
-    std::string_view prefix;
-    std::string_view suffix;
+    // Empty but never null: memcpy takes no null pointer, not even for 0 bytes.
+    std::string_view prefix = "";
+    std::string_view suffix = "";
     if (o.ListBox) {
         prefix = ListItemOpening(o.LAlignBox, o.PhpBox);
         suffix = o.PhpBox ? R"(</p></li>";)" : "</p></li>";

@@ -118,7 +118,11 @@ std::string WithKey(std::string text, std::string_view section, std::string_view
     const std::string_view lineBreak = LineBreakOf(text);
     std::string added;
     std::size_t at = place.sectionFound ? place.sectionEnd : text.size();
-    if (at > 0 && text[at - 1] != '\n') added += lineBreak;  // the last line had no break
+    if (at > 0 && text[at - 1] == '\r') {
+        added += '\n';  // the file ends in half a CR LF: complete it
+    } else if (at > 0 && text[at - 1] != '\n') {
+        added += lineBreak;  // the last line had no break
+    }
     if (!place.sectionFound) {
         added.append("[").append(section).append("]").append(lineBreak);
     }

@@ -202,6 +202,9 @@ TEST(ProfileFile, WritesKeepEveryOtherByte) {
          "FontBox=Arial\n"},
         {"section last, no break", "x\r\n[CheckBoxes]",
          "x\r\n[CheckBoxes]\r\nPhpBox=0\r\nHexBox=-1\r\n[ComboBoxes]\r\nFontBox=Arial\r\n"},
+        // A file cut after the CR of its last CR LF: the break is completed, not doubled.
+        {"ends in a lone CR", "[CheckBoxes]\r\nSizeBox=1\r",
+         "[CheckBoxes]\r\nSizeBox=1\r\nPhpBox=0\r\nHexBox=-1\r\n[ComboBoxes]\r\nFontBox=Arial\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
