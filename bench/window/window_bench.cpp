@@ -1,0 +1,161 @@
+// The real main window under the offscreen platform: how long one typed
+// character, one option change and one file open take from the event until
+// the output pane holds the new output, for inputs of growing size, and the
+// program's peak memory.  Prints a table: median, min and max per operation.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "app/file_dialogs.h"
+#include "app/fonts.h"
+#include "engine/prose.h"
+#include "platform/core/codec.h"
+#include "platform/widgets/memo.h"
+#include "platform/widgets/option_boxes.h"
+
+using zorvane::app::FileChoice;
+using zorvane::app::TForm1;
+
+namespace {
+
+long StatusKiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
+    }
+    return -1;
+}
+
+std::string Prose(std::size_t bytes, const char* separator) {
+    std::string text;
+    for (const auto& line : zorvane::bench::ProseLines(bytes)) {
+        if (!text.empty()) text += separator;
+        text += line;
+    }
+    return text;
+}
+
+struct Figures {
+    double median, min, max;
+};
+
+Figures Measure(int runs, const std::function<void()>& operation) {
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        operation();
+        ms.push_back(clock.nsecsElapsed() / 1e6);
+        QCoreApplication::processEvents();  // let paints happen between runs, as for a user
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms.front(), ms.back()};
+}
+
+void Row(const char* operation, const std::string& size, const Figures& f, long peakKiB = -1) {
+    std::printf("%-34s %-22s %9.2f %9.2f %9.2f", operation, size.c_str(), f.median, f.min, f.max);
+    if (peakKiB >= 0) std::printf(" %10.1f", peakKiB / 1024.0);
+    std::printf("\n");
+}
+
+// A typed Cyrillic character in the middle of the text of edit.
+void TypeInTheMiddle(QPlainTextEdit& edit, int position) {
+    QTextCursor cursor = edit.textCursor();
+    cursor.setPosition(position);
+    edit.setTextCursor(cursor);
+    QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key_unknown, QString(QChar(0x0416)),
+                        Qt::NoModifier);
+}
+
+std::string SizeName(std::size_t bytes) {
+    if (bytes >= 1'000'000) return std::to_string(bytes / 1'000'000) + " MB";
+    return std::to_string(bytes / 1000) + " KB";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    zorvane::app::InstallFontSubstitutes();
+    QTemporaryDir dir;
+
+    TForm1 window;
+    window.setProgramDirectory(dir.path());
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window)) std::fprintf(stderr, "window not active\n");
+
+    std::printf("%-34s %-22s %9s %9s %9s %10s\n", "operation", "input", "median ms", "min ms",
+                "max ms", "peak MiB");
+    struct Input {
+        std::size_t bytes;
+        const char* separator;
+        const char* shape;
+        int runs;
+    };
+    const Input inputs[] = {{10'000, "\r\n", "", 21},
+                            {100'000, "\r\n", "", 21},
+                            {1'000'000, "\r\n", "", 21},
+                            {10'000'000, "\r\n", "", 7},
+                            {1'000'000, " ", ", one paragraph", 7}};
+    for (const Input& input : inputs) {
+        const std::string text = Prose(input.bytes, input.separator);
+        const std::string size = SizeName(input.bytes) + input.shape;
+        window.ClrBtnClick();
+        window.InMemo->setText(text);
+        window.InMemo->lineCount();
+        const int middle = static_cast<int>(window.InMemo->document()->characterCount() / 2);
+
+        const Figures key = Measure(input.runs, [&] { TypeInTheMiddle(*window.InMemo, middle); });
+        Row("keystroke (InMemo to OutMemo)", size, key, StatusKiB("VmHWM:"));
+
+        if (input.separator[0] == ' ') {
+            // What Qt alone takes for the same keystroke in a pane of the same size and font.
+            QPlainTextEdit bare;
+            bare.setFont(window.InMemo->font());
+            bare.resize(window.InMemo->size());
+            bare.show();
+            bare.setPlainText(zorvane::platform::DecodeCp1251(text));
+            QCoreApplication::processEvents();
+            Row("  bare QPlainTextEdit, same key", size,
+                Measure(input.runs, [&] { TypeInTheMiddle(bare, middle); }));
+            continue;
+        }
+
+        bool on = false;
+        const Figures option = Measure(input.runs, [&] {
+            on = !on;
+            window.SemiBox->setChecked(on);
+        });
+        Row("option change (two runs)", size, option);
+
+        if (input.bytes == 1'000'000) {
+            const QString path = dir.filePath(QStringLiteral("input.txt"));
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write(text.data(), static_cast<qint64>(text.size()));
+            file.close();
+            window.OFDialog->setChooser([&](QFileDialog&) { return FileChoice{path, 1}; });
+            const Figures open = Measure(5, [&] {
+                window.ClrMemoBtnClick();
+                window.FileOpenD();
+            });
+            Row("open a file (FileOpenD)", size, open);
+        }
+    }
+    std::printf("\nresident now %.1f MiB, peak %.1f MiB\n", StatusKiB("VmRSS:") / 1024.0,
+                StatusKiB("VmHWM:") / 1024.0);
+    return 0;
+}
