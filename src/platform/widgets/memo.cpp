@@ -16,24 +16,6 @@
 namespace zorvane::platform {
 namespace {
 
-// The encoded display lines of one block.  A block's text change marks them
-// stale; a relayout (new width or font) shows in the line starts.
-class BlockLines final : public QTextBlockUserData {
-public:
-    void appendTo(std::vector<std::string>& lines) const {
-        std::size_t begin = 0;
-        for (const std::size_t end : ends) {
-            lines.emplace_back(bytes.data() + begin, end - begin);
-            begin = end;
-        }
-    }
-
-    bool stale = true;
-    std::vector<int> starts;        // of each display line in the block's text
-    std::string bytes;              // the lines, encoded, one after the other
-    std::vector<std::size_t> ends;  // of each line in bytes
-};
-
 // Lays out blocks at the document's wrapping width.  The plain text layout
 // lays out only blocks near the visible part; ensureBlockLayout lays out any
 // block, exactly as the widget shows it, and keeps the result until the block
@@ -51,41 +33,26 @@ private:
     QPlainTextDocumentLayout* layout_;
 };
 
-bool sameStarts(const std::vector<int>& starts, const QTextLayout& layout) {
-    if (starts.size() != static_cast<std::size_t>(layout.lineCount())) return false;
-    for (int i = 0; i < layout.lineCount(); ++i) {
-        if (starts[i] != layout.lineAt(i).textStart()) return false;
-    }
-    return true;
-}
-
-const BlockLines& linesOf(QTextBlock block, const Layouts& layouts) {
-    auto* cache = static_cast<BlockLines*>(block.userData());
-    if (!cache) {
-        cache = new BlockLines;
-        block.setUserData(cache);  // owned and deleted by the block
-    }
-    const QTextLayout& layout = layouts.of(block);
-    if (!cache->stale && sameStarts(cache->starts, layout)) return *cache;
-
+// Appends the block's display lines, encoded.
+void encodeBlock(const QTextBlock& block, const QTextLayout& layout,
+                 std::vector<std::string>& lines) {
     const QString text = block.text();
-    cache->starts.clear();
-    cache->bytes.clear();
-    cache->ends.clear();
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
-        cache->starts.push_back(line.textStart());
-        cache->bytes += EncodeCp1251(QStringView(text).mid(line.textStart(), line.textLength()));
-        cache->ends.push_back(cache->bytes.size());
+        lines.push_back(EncodeCp1251(QStringView(text).mid(line.textStart(), line.textLength())));
     }
-    cache->stale = false;
-    return *cache;
 }
 
-// The empty line after a final hard break, or the one line of an empty
-// text: the edit control has it, the line list does not count it.
-bool isTrailingEmptyLine(const QTextBlock& block, const QTextBlock& next) {
-    return block.length() == 1 && !next.isValid();
+template <class T>
+void replaceRun(std::vector<T>& list, std::size_t at, std::size_t count, std::vector<T>&& with) {
+    const auto first = list.begin() + static_cast<std::ptrdiff_t>(at);
+    if (with.size() == count) {
+        std::move(with.begin(), with.end(), first);
+        return;
+    }
+    list.erase(first, first + static_cast<std::ptrdiff_t>(count));
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at),
+                std::make_move_iterator(with.begin()), std::make_move_iterator(with.end()));
 }
 
 QString withHardBreaks(std::string_view bytes) {
@@ -95,9 +62,129 @@ QString withHardBreaks(std::string_view bytes) {
     return text;
 }
 
+// Everything the breaks of an unchanged block depend on.  While it stays the
+// same, Qt's layouts of unchanged blocks keep their lines.
+struct LayoutKey {
+    int width;
+    int dpiX;
+    int dpiY;
+    QPlainTextEdit::LineWrapMode lineWrap;
+    QTextOption::WrapMode wordWrap;
+    QTextOption::Flags flags;
+    qreal tabStop;
+    Qt::LayoutDirection direction;
+    qreal margin;
+    QFont font;
+    bool operator==(const LayoutKey&) const = default;
+};
+
+LayoutKey layoutKeyOf(const QPlainTextEdit& edit) {
+    const QTextDocument& document = *edit.document();
+    const QTextOption option = document.defaultTextOption();
+    return {edit.viewport()->width(),
+            edit.viewport()->logicalDpiX(),
+            edit.viewport()->logicalDpiY(),
+            edit.lineWrapMode(),
+            option.wrapMode(),
+            option.flags(),
+            option.tabStopDistance(),
+            option.textDirection(),
+            document.documentMargin(),
+            document.defaultFont()};
+}
+
 }  // namespace
 
-Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
+// Every block's display lines, encoded, in one list (the trailing empty line
+// too), with the number of lines of each block.  Text changes are applied as
+// they happen, leaving the changed blocks to encode on the next look; a change
+// of width or font rebuilds it.  So lines() after a keystroke encodes one
+// block and copies the list, without visiting the other blocks at all.
+struct Memo::LineCache {
+    bool complete = false;  // false: build from scratch on the next look
+    LayoutKey key{};
+    std::vector<std::string> lines;
+    std::vector<int> counts;    // display lines per block
+    std::vector<bool> changed;  // per block: text changed, lines to encode
+    bool anyChanged = false;
+
+    void bringUpToDate(const QPlainTextEdit& edit) {
+        const QTextDocument& document = *edit.document();
+        const Layouts layouts(&document);
+        const LayoutKey now = layoutKeyOf(edit);
+        if (!complete || !(key == now) ||
+            counts.size() != static_cast<std::size_t>(document.blockCount())) {
+            rebuild(document, layouts);
+            key = now;
+        } else if (anyChanged) {
+            encodeChanged(document, layouts);
+        }
+    }
+
+    void rebuild(const QTextDocument& document, const Layouts& layouts) {
+        lines.clear();
+        counts.clear();
+        for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next()) {
+            const QTextLayout& layout = layouts.of(block);
+            encodeBlock(block, layout, lines);
+            counts.push_back(layout.lineCount());
+        }
+        changed.assign(counts.size(), false);
+        anyChanged = false;
+        complete = true;
+    }
+
+    void encodeChanged(const QTextDocument& document, const Layouts& layouts) {
+        std::size_t at = 0;
+        QTextBlock block;
+        for (std::size_t number = 0; number < counts.size(); ++number) {
+            if (changed[number]) {
+                block = block.isValid() && block.blockNumber() + 1 == static_cast<int>(number)
+                            ? block.next()
+                            : document.findBlockByNumber(static_cast<int>(number));
+                const QTextLayout& layout = layouts.of(block);
+                std::vector<std::string> newLines;
+                encodeBlock(block, layout, newLines);
+                replaceRun(lines, at, static_cast<std::size_t>(counts[number]),
+                           std::move(newLines));
+                counts[number] = layout.lineCount();
+                changed[number] = false;
+            }
+            at += static_cast<std::size_t>(counts[number]);
+        }
+        anyChanged = false;
+    }
+
+    // Blocks first .. last of the document hold the text from..from+added
+    // just changed; they replace as many old blocks as the count says.
+    void textChanged(const QTextDocument& document, int from, int added) {
+        if (!complete) return;
+        const QTextBlock first = document.findBlock(from);
+        QTextBlock last = document.findBlock(from + added);
+        if (!last.isValid()) last = document.lastBlock();
+        const auto begin = static_cast<std::size_t>(first.blockNumber());
+        const auto now = static_cast<std::size_t>(last.blockNumber()) - begin + 1;
+        const auto before = static_cast<std::ptrdiff_t>(now) +
+                            static_cast<std::ptrdiff_t>(counts.size()) - document.blockCount();
+        if (!first.isValid() || before < 0 ||
+            begin + static_cast<std::size_t>(before) > counts.size()) {
+            complete = false;
+            return;
+        }
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < begin; ++i) at += static_cast<std::size_t>(counts[i]);
+        std::size_t old = 0;
+        for (std::size_t i = begin; i < begin + static_cast<std::size_t>(before); ++i) {
+            old += static_cast<std::size_t>(counts[i]);
+        }
+        replaceRun(lines, at, old, {});
+        replaceRun(counts, begin, static_cast<std::size_t>(before), std::vector<int>(now, 0));
+        replaceRun(changed, begin, static_cast<std::size_t>(before), std::vector<bool>(now, true));
+        anyChanged = true;
+    }
+};
+
+Memo::Memo(QWidget* parent) : QPlainTextEdit(parent), cache_(std::make_unique<LineCache>()) {
     setLineWrapMode(WidgetWidth);
     // A bar that comes and goes would change the wrapping width, and with it
     // the lines, as the text grows.
@@ -106,7 +193,7 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
         if (!quiet_) Q_EMIT changed();
     });
     connect(document(), &QTextDocument::contentsChange, this,
-            [this](int from, int, int added) { invalidateCache(from, added); });
+            [this](int from, int, int added) { cache_->textChanged(*document(), from, added); });
 }
 
 Memo::~Memo() = default;
@@ -127,28 +214,17 @@ void Memo::prepareLayout() {
 }
 
 int Memo::lineCount() const {
-    const_cast<Memo*>(this)->prepareLayout();  // lays out; changes nothing visible
-    const Layouts layouts(document());
-    int count = 0;
-    for (QTextBlock block = document()->firstBlock(), next; block.isValid(); block = next) {
-        next = block.next();
-        if (!isTrailingEmptyLine(block, next)) count += layouts.of(block).lineCount();
-    }
-    return count;
+    const_cast<Memo*>(this)->prepareLayout();
+    cache_->bringUpToDate(*this);
+    const bool trailingEmpty = document()->lastBlock().length() == 1;
+    return static_cast<int>(cache_->lines.size()) - (trailingEmpty ? 1 : 0);
 }
 
 std::vector<std::string> Memo::lines() const {
-    const_cast<Memo*>(this)->prepareLayout();
-    const Layouts layouts(document());
-    std::vector<std::string> result;
-    result.reserve(linesHint_);
-    for (QTextBlock block = document()->firstBlock(), next; block.isValid(); block = next) {
-        next = block.next();
-        if (isTrailingEmptyLine(block, next)) break;
-        linesOf(block, layouts).appendTo(result);
-    }
-    linesHint_ = result.size();
-    return result;
+    const_cast<Memo*>(this)->prepareLayout();  // lays out; changes nothing visible
+    cache_->bringUpToDate(*this);
+    const bool trailingEmpty = document()->lastBlock().length() == 1;
+    return {cache_->lines.begin(), cache_->lines.end() - (trailingEmpty ? 1 : 0)};
 }
 
 std::optional<Memo::LineSpan> Memo::controlLine(int index) {
@@ -266,14 +342,6 @@ void Memo::inputMethodEvent(QInputMethodEvent* event) {
         QPlainTextEdit::inputMethodEvent(event);
     }
     if (edits) Q_EMIT changed();
-}
-
-void Memo::invalidateCache(int from, int length) {
-    const QTextBlock last = document()->findBlock(from + length);
-    for (QTextBlock block = document()->findBlock(from); block.isValid(); block = block.next()) {
-        if (auto* cache = static_cast<BlockLines*>(block.userData())) cache->stale = true;
-        if (block == last) break;
-    }
 }
 
 }  // namespace zorvane::platform

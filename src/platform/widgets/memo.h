@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,7 +72,6 @@ private:
     std::optional<LineSpan> controlLine(int index);
     void replaceRange(int from, int to, const QString& text);
     void placeCaret(int position);
-    void invalidateCache(int from, int length);
 
     struct Insertion {
         int from;
@@ -79,7 +79,8 @@ private:
         int revision;  // of the document right after it
     };
     bool quiet_ = false;
-    mutable std::size_t linesHint_ = 0;  // lines last time, to size the next list
+    struct LineCache;
+    std::unique_ptr<LineCache> cache_;
     std::optional<Insertion> lastInsertion_;
 };
 

@@ -4,6 +4,7 @@
 #include <QInputMethodEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTextBlock>
 #include <QtTest>
 #include <memory>
 #include <string>
@@ -61,6 +62,7 @@ void typeText(QWidget* widget, const QString& text) {
 Lines freshLines(const Memo& memo) {
     Memo fresh;
     fresh.setFont(memo.font());
+    fresh.setWordWrapMode(memo.wordWrapMode());
     fresh.resize(memo.size());
     fresh.setText(memo.text());
     return toList(fresh.lines());
@@ -392,11 +394,30 @@ void MemoTest::userChangesRaiseOneEvent() {
     QCOMPARE(spy.count(), changes);
 }
 
-enum class Step { Retype, TypeMiddle, Split, Join, PasteLines, UndoRedo, Narrower, ProgramLines };
+enum class Step {
+    NoWordWrap,
+    BiggerFont,
+    TwoBlocks,
+    ReplaceAll,
+    ClearAndType,
+    Retype,
+    TypeMiddle,
+    Split,
+    Join,
+    PasteLines,
+    UndoRedo,
+    Narrower,
+    ProgramLines
+};
 Q_DECLARE_METATYPE(Step)
 
 void MemoTest::cachedLinesFollowEdits_data() {
     QTest::addColumn<Step>("step");
+    QTest::newRow("word wrap switched off") << Step::NoWordWrap;
+    QTest::newRow("a bigger font") << Step::BiggerFont;
+    QTest::newRow("two blocks changed between two looks") << Step::TwoBlocks;
+    QTest::newRow("the whole text typed over") << Step::ReplaceAll;
+    QTest::newRow("cleared, then typed into") << Step::ClearAndType;
     QTest::newRow("a letter typed over another, same breaks") << Step::Retype;
     QTest::newRow("letters typed inside a wrapped paragraph") << Step::TypeMiddle;
     QTest::newRow("a paragraph split by enter") << Step::Split;
@@ -423,11 +444,39 @@ void MemoTest::cachedLinesFollowEdits() {
     middle.setPosition(12);  // inside "paragraph" of the first block
     memo->setTextCursor(middle);
     switch (step) {
-        case Step::Retype:
-            QTest::keyClick(memo.get(), Qt::Key_End, Qt::ControlModifier);
-            QTest::keyClick(memo.get(), Qt::Key_Left, Qt::ShiftModifier);
-            QTest::keyClicks(memo.get(), QStringLiteral("T"));
+        case Step::NoWordWrap:
+            memo->setWordWrapMode(QTextOption::NoWrap);
+            QCOMPARE(memo->lineCount(), 5);
             break;
+        case Step::BiggerFont:
+            memo->setFont(fixedFont(15));
+            break;
+        case Step::TwoBlocks:
+            QTest::keyClicks(memo.get(), QStringLiteral("Q"));
+            QTest::keyClick(memo.get(), Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(memo.get(), Qt::Key_Backspace);
+            QTest::keyClicks(memo.get(), QStringLiteral("W"));
+            break;
+        case Step::ReplaceAll:
+            memo->selectAll();
+            QTest::keyClicks(memo.get(), QStringLiteral("new"));
+            break;
+        case Step::ClearAndType:
+            memo->clearText();
+            QCOMPARE(toList(memo->lines()), Lines{});
+            QTest::keyClicks(memo.get(), QStringLiteral("one two three four"));
+            QTest::keyClick(memo.get(), Qt::Key_Return);
+            break;
+        case Step::Retype: {
+            // "second" becomes "sXcond" in the second paragraph: same breaks.
+            QTextCursor letter(memo->document()->findBlockByNumber(1));
+            letter.movePosition(QTextCursor::NextCharacter);
+            letter.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+            memo->setTextCursor(letter);
+            QTest::keyClicks(memo.get(), QStringLiteral("X"));
+            QVERIFY(memo->text().find("sXcond") != std::string::npos);
+            break;
+        }
         case Step::TypeMiddle:
             QTest::keyClicks(memo.get(), QStringLiteral("xx yy"));
             break;
