@@ -157,7 +157,7 @@ struct Memo::LineCache {
 
     // Blocks first .. last of the document hold the text from..from+added
     // just changed; they replace as many old blocks as the count says.
-    void textChanged(const QTextDocument& document, int from, int added) {
+    void applyChange(const QTextDocument& document, int from, int added) {
         if (!complete) return;
         const QTextBlock first = document.findBlock(from);
         QTextBlock last = document.findBlock(from + added);
@@ -193,7 +193,7 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent), cache_(std::make_unique<Li
         if (!quiet_) Q_EMIT changed();
     });
     connect(document(), &QTextDocument::contentsChange, this,
-            [this](int from, int, int added) { cache_->textChanged(*document(), from, added); });
+            [this](int from, int, int added) { cache_->applyChange(*document(), from, added); });
 }
 
 Memo::~Memo() = default;

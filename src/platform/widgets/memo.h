@@ -25,8 +25,9 @@ namespace zorvane::platform {
 // shown, so the wrapping width does not change as the text grows.
 //
 // lines() lays out every block once (Qt keeps the layouts until a block
-// changes) and keeps each block's encoded lines; after a keystroke only the
-// changed block is encoded again.
+// changes) and keeps the encoded lines of the whole text.  A text change marks
+// the blocks it touched, so lines() after a keystroke encodes one block and
+// copies the list; a change of width, font or wrap mode rebuilds it.
 class Memo : public QPlainTextEdit {
     Q_OBJECT
 public:
