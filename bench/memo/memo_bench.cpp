@@ -1,11 +1,13 @@
 // The memo's display lines over 1 MB of Russian prose in a shown input pane
-// (offscreen): the first lines() after the text is set, lines() after one
-// keystroke in the middle, and the keystroke itself beside a bare
-// QPlainTextEdit's, for ~80-character paragraphs and for one 1 MB paragraph.
+// (offscreen): the first lines() after the text is set beside Qt's own layout
+// of the text, lines() after one keystroke in the middle, and the keystroke
+// itself beside a bare QPlainTextEdit's, for ~80-character paragraphs and for
+// one 1 MB paragraph.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
@@ -90,6 +92,25 @@ void BM_FirstLines(benchmark::State& state) {
     Label(state);
 }
 
+// Beside it: Qt's own layout of every block of a bare QPlainTextEdit, which
+// is most of the first lines().
+void BM_FirstLayoutBare(benchmark::State& state) {
+    const auto edit = ShownPane<QPlainTextEdit>();
+    for (auto _ : state) {
+        state.PauseTiming();
+        edit->clear();
+        QCoreApplication::processEvents();
+        SetText(*edit, Text(state));
+        state.ResumeTiming();
+        auto* layout = qobject_cast<QPlainTextDocumentLayout*>(edit->document()->documentLayout());
+        for (QTextBlock block = edit->document()->firstBlock(); block.isValid();
+             block = block.next()) {
+            layout->ensureBlockLayout(block);
+        }
+    }
+    Label(state);
+}
+
 // A shown pane holding the text, caret in the middle, lines cached.
 template <class Edit>
 std::unique_ptr<Edit> PaneReadyToType(const benchmark::State& state) {
@@ -150,6 +171,7 @@ void BM_LineCount(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FirstLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstLayoutBare)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LinesAfterKeystroke<false>)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keystroke<Memo>)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keystroke<QPlainTextEdit>)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
