@@ -77,16 +77,24 @@ void Key(QWidget& widget, Qt::Key key, const QString& text) {
 void TypeLetter(QWidget& widget) { Key(widget, Qt::Key_unknown, QStringLiteral("ж")); }
 void Backspace(QWidget& widget) { Key(widget, Qt::Key_Backspace, QString()); }
 
+// Untimed: the pane emptied and painted, then the text set.  The run that
+// follows a file load asks for the lines at once, before the pane has painted.
+void LoadAnew(benchmark::State& state, QPlainTextEdit& edit) {
+    state.PauseTiming();
+    edit.clear();
+    QCoreApplication::processEvents();
+    if (auto* memo = qobject_cast<Memo*>(&edit)) {
+        SetText(*memo, Text(state));
+    } else {
+        SetText(edit, Text(state));
+    }
+    state.ResumeTiming();
+}
+
 void BM_FirstLines(benchmark::State& state) {
     const auto memo = ShownPane<Memo>();
     for (auto _ : state) {
-        state.PauseTiming();
-        memo->clearText();
-        QCoreApplication::processEvents();
-        // The run that follows a file load asks for the lines at once,
-        // before the pane has painted.
-        SetText(*memo, Text(state));
-        state.ResumeTiming();
+        LoadAnew(state, *memo);
         benchmark::DoNotOptimize(memo->lines());
     }
     Label(state);
@@ -97,11 +105,7 @@ void BM_FirstLines(benchmark::State& state) {
 void BM_FirstLayoutBare(benchmark::State& state) {
     const auto edit = ShownPane<QPlainTextEdit>();
     for (auto _ : state) {
-        state.PauseTiming();
-        edit->clear();
-        QCoreApplication::processEvents();
-        SetText(*edit, Text(state));
-        state.ResumeTiming();
+        LoadAnew(state, *edit);
         auto* layout = qobject_cast<QPlainTextDocumentLayout*>(edit->document()->documentLayout());
         for (QTextBlock block = edit->document()->firstBlock(); block.isValid();
              block = block.next()) {
