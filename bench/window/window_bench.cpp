@@ -139,7 +139,15 @@ int main(int argc, char** argv) {
             on = !on;
             window.SemiBox->setChecked(on);
         });
-        Row("option change (two runs)", size, option);
+        Row("option change, every line (SemiBox)", size, option);
+        window.SemiBox->setChecked(false);
+        bool par = false;
+        const Figures frame = Measure(input.runs, [&] {
+            par = !par;
+            window.ParBox->setChecked(par);
+        });
+        Row("option change, frame only (ParBox)", size, frame);
+        window.ParBox->setChecked(false);
 
         if (input.bytes == 1'000'000) {
             const QString path = dir.filePath(QStringLiteral("input.txt"));

@@ -22,6 +22,7 @@
 #include "engine/convert_line.h"
 #include "engine/run.h"
 #include "file_dialogs.h"
+#include "output_pane.h"
 #include "platform/core/codec.h"
 #include "platform/core/input_file.h"
 #include "platform/core/profile_file.h"
@@ -59,20 +60,18 @@ std::string Bytes(const QString& text) { return platform::EncodeCp1251(text); }
 // The run's view of the window: the output pane and the progress bar.
 class WindowView final : public RunView {
 public:
-    WindowView(platform::Memo& out, ProgressBar& progress) : out_(out), progress_(progress) {}
-    void ClearOutput() override { out_.clearText(); }
-    void SetOutput(std::string text) override { out_.setText(text); }
+    WindowView(OutputPane& out, ProgressBar& progress) : out_(out), progress_(progress) {}
+    void ClearOutput() override { out_.clear(); }
+    void SetOutput(std::string text) override { out_.show(std::move(text)); }
     void SetProgressMin(int value) override { progress_.setMin(value); }
     void SetProgressMax(int value) override { progress_.setMax(value); }
     void StepProgress(int by) override { progress_.stepBy(by); }
     void SetProgressPosition(int value) override { progress_.setPosition(value); }
 
 private:
-    platform::Memo& out_;
+    OutputPane& out_;
     ProgressBar& progress_;
 };
-
-void ShowError(const std::string& utf8) { messages().errorBox(QString::fromUtf8(utf8)); }
 
 template <class Widget>
 Widget* Place(Widget* widget, int left, int top, int width, int height) {
@@ -98,6 +97,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     createToolBar();
     createOptionPanel();
     createPanes();
+    outputPane_ = std::make_unique<OutputPane>(*OutMemo);
     createStatusBar();
     createMenus();
     connectHandlers();
@@ -369,7 +369,8 @@ std::string TForm1::ConvertLine(std::string_view line) const {
 
 void TForm1::CheckBoxes() {
     const platform::TemplateDirectory templates(ToPath(programDirectory()));
-    zorvane::CheckBoxes(*OutLines, options(), templates, ShowError);
+    zorvane::CheckBoxes(*OutLines, options(), templates,
+                        [this](const std::string& m) { showError(m); });
 }
 
 void TForm1::FormActivate() {
@@ -399,20 +400,36 @@ void TForm1::FormActivate() {
 
 void TForm1::FormClose() { OutLines.reset(); }
 
+void TForm1::showError(const std::string& utf8) {
+    outputPane_->showModal();  // the box shows the pane as the run has left it
+    messages().errorBox(QString::fromUtf8(utf8));
+}
+
 void TForm1::InMemoChange() {
     if (!OutLines) return;  // before activation or after close nothing converts
     const std::vector<std::string> lines = InMemo->lines();
     const std::vector<std::string_view> views = ViewsOf(lines);
     const platform::TemplateDirectory templates(ToPath(programDirectory()));
-    WindowView view(*OutMemo, *progress);
-    RunConversion({views, ConvertEnabled, options()}, templates, ShowError, *OutLines, view);
+    WindowView view(*outputPane_, *progress);
+    try {
+        RunConversion(
+            {views, ConvertEnabled, options()}, templates,
+            [this](const std::string& m) { showError(m); }, *OutLines, view);
+    } catch (...) {
+        outputPane_->abandon();  // a run that fails leaves the output pane emptied
+        throw;
+    }
 }
 
 void TForm1::Reconvert() {
+    // Nothing can look at the output between the two runs, so the pane is
+    // brought up to date once, after the second.
+    outputPane_->beginBatch();
     ConvertEnabled = false;
     InMemo->insertLine(0, "");
     ConvertEnabled = true;
     InMemo->deleteLine(0);
+    outputPane_->endBatch();
 }
 
 void TForm1::ClrMemoBtnClick() {

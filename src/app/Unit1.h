@@ -29,6 +29,7 @@ class Memo;
 namespace zorvane::app {
 
 class FileDialog;
+class OutputPane;
 class ProgressBar;
 class StatusBar;
 
@@ -130,10 +131,12 @@ private:
     QString settingsPath() const;
     void setInputFontName(const QString& name);
     void selectFontItem(const QString& name);
+    void showError(const std::string& utf8);
 
     bool activated_ = false;
     QString programDirectory_;
     std::function<void()> quitRequest_;
+    std::unique_ptr<OutputPane> outputPane_;
 };
 
 extern TForm1* Form1;

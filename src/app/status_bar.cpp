@@ -64,7 +64,14 @@ void ProgressBar::show_() {
     // Qt draws minimum == maximum as a busy bar; an empty range is an empty bar here.
     const int qtMax = max_ > min_ ? max_ : min_ + 1;
     if (minimum() != min_ || maximum() != qtMax) setRange(min_, qtMax);
-    if (value() != position_) setValue(position_);
+    if (value() == position_) return;
+    // Qt repaints at once for every new value, and a run steps once per line:
+    // the widget hears of a step only every few frames, and of a return to the
+    // start always, so a long run still shows a moving bar.
+    constexpr qint64 kRepaintEveryMs = 40;
+    if (position_ == min_ || !shown_.isValid() || shown_.elapsed() >= kRepaintEveryMs) {
+        setValue(position_);
+        shown_.start();
+    }
 }
-
 }  // namespace zorvane::app

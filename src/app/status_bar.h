@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QWidget>
 #include <vector>
@@ -47,6 +48,7 @@ private:
     int min_ = 0;
     int max_ = 100;
     int position_ = 0;
+    QElapsedTimer shown_;  // since the widget last showed a new value
 };
 
 }  // namespace zorvane::app

@@ -18,6 +18,7 @@
 #include "app/Unit2.h"
 #include "app/file_dialogs.h"
 #include "app/fonts.h"
+#include "app/output_pane.h"
 #include "app/status_bar.h"
 #include "platform/core/codec.h"
 #include "platform/widgets/memo.h"
@@ -157,6 +158,50 @@ private Q_SLOTS:
         form_->LAlignBox->setFocus();
         QTest::keyClick(form_->LAlignBox, Qt::Key_Down);
         QVERIFY(output().contains("<li><p align=\"center\">"));
+    }
+
+    // The output pane gets the smallest edit; what it holds must still be the whole
+    // run's output, also after the user edited the pane.
+    void outputPaneFollowsEveryRun() {
+        form_->InMemo->setText("\xC0\r\n\xC1\r\n\xC2");
+        QCOMPARE(output(), QByteArray("&#1040\r\n&#1041\r\n&#1042\r\n"));
+        QTextCursor cursor = form_->InMemo->textCursor();
+        cursor.setPosition(3);
+        form_->InMemo->setTextCursor(cursor);
+        type("5");
+        QCOMPARE(output(), QByteArray("&#1040\r\n&#1041;5\r\n&#1042\r\n"));
+        QTest::keyClick(form_->InMemo, Qt::Key_Return);
+        QCOMPARE(output(), QByteArray("&#1040\r\n&#1041;5\r\n\r\n&#1042\r\n"));
+        form_->OutMemo->setFocus();
+        QTest::keyClicks(form_->OutMemo, QStringLiteral("typed"));
+        form_->ParBox->setChecked(true);
+        QCOMPARE(output(),
+                 QByteArray("<p align=\"left\">\r\n&#1040\r\n&#1041;5\r\n\r\n&#1042\r\n</p>\r\n"));
+        QCOMPARE(form_->OutMemo->lineCount(), 6);
+    }
+
+    void smallestEditCutsBetweenWholeBreaks_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("line changed")
+            << QByteArray("a\r\nb\r\nc\r\n") << QByteArray("a\r\nbx\r\nc\r\n");
+        QTest::newRow("line added") << QByteArray("a\r\nc\r\n") << QByteArray("a\r\nb\r\nc\r\n");
+        QTest::newRow("break removed") << QByteArray("a\r\n\r\nb") << QByteArray("a\r\nb");
+        QTest::newRow("from empty") << QByteArray() << QByteArray("x\r\n");
+        QTest::newRow("to empty") << QByteArray("x\r\n") << QByteArray();
+        QTest::newRow("same") << QByteArray("x\r\n") << QByteArray("x\r\n");
+    }
+    void smallestEditCutsBetweenWholeBreaks() {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        const std::string b = before.toStdString(), a = after.toStdString();
+        const TextEdit edit = SmallestEdit(b, a);
+        QCOMPARE(b.substr(0, edit.from) + a.substr(edit.from, edit.newEnd - edit.from) +
+                     b.substr(edit.oldEnd),
+                 a);
+        for (const std::size_t cut : {edit.from, edit.oldEnd}) {
+            QVERIFY(cut == 0 || cut == b.size() || !(b[cut - 1] == '\r' && b[cut] == '\n'));
+        }
     }
 
     void wrappedLineGivesSeveralOutputLines() {

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zorvane::platform {
+class Memo;
+}
+
+namespace zorvane::app {
+
+// Puts each run's output into the output pane by the smallest edit that turns
+// the pane's text into the new one.  Replacing megabytes of text in a Qt edit
+// costs far more than the whole conversion, and a keystroke changes a line or
+// two of the output; the pane also keeps its scroll position.
+class OutputPane {
+public:
+    explicit OutputPane(platform::Memo& pane) : pane_(pane) {}
+
+    // The run's emptying of the pane: it happens for real only when something
+    // could show the empty pane (showModal) or the run ends early (abandon).
+    void clear() { clearPending_ = true; }
+    void show(std::string text);
+    // A run that ended early leaves the pane emptied.
+    void abandon();
+    // A modal box is about to show the window: the pane must hold what the
+    // runs so far have put there.
+    void showModal();
+
+    // Between begin and end (the two runs of an option change, with no event
+    // between them) the pane is brought up to date once, at the end.
+    void beginBatch() { batching_ = true; }
+    void endBatch();
+
+private:
+    bool holdsShownText() const;
+    void apply(std::string text);
+
+    platform::Memo& pane_;
+    std::string shown_;  // the pane's text after our last edit
+    int revision_ = -1;  // the document's revision right after it
+    bool clearPending_ = false;
+    bool batching_ = false;
+    std::optional<std::string> pending_;  // the text the batch has still to show
+};
+
+// The byte ranges [from, oldEnd) of before and [from, newEnd) of after whose
+// replacement turns before into after; cuts fall only between whole CR LF pairs.
+struct TextEdit {
+    std::size_t from;
+    std::size_t oldEnd;
+    std::size_t newEnd;
+};
+TextEdit SmallestEdit(std::string_view before, std::string_view after);
+
+}  // namespace zorvane::app
