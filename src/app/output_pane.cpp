@@ -87,22 +87,52 @@ void OutputPane::show(std::string text) {
     }
 }
 
+// An option that adds lines around the text changes both of its ends: one
+// edit spanning them would replace everything.  When the text behind the
+// first change turns up a little further on in the other string, that first
+// change is an insertion or a deletion of its own.
+std::optional<TextEdit> LeadingEdit(std::string_view before, std::string_view after,
+                                    const TextEdit& whole) {
+    constexpr std::size_t kProbe = 256;
+    constexpr std::size_t kReach = std::size_t{1} << 20;
+    if (whole.oldEnd - whole.from < 4 * kProbe || whole.newEnd - whole.from < 4 * kProbe)
+        return std::nullopt;
+    const std::size_t from = whole.from;
+    const std::size_t inserted = after.substr(from, kReach).find(before.substr(from, kProbe));
+    if (inserted != std::string_view::npos && inserted > 0)
+        return TextEdit{from, from, from + inserted};
+    const std::size_t deleted = before.substr(from, kReach).find(after.substr(from, kProbe));
+    if (deleted != std::string_view::npos && deleted > 0)
+        return TextEdit{from, from + deleted, from};
+    return std::nullopt;
+}
+
+void OutputPane::replace(std::size_t from, std::size_t oldEnd, std::string_view text) {
+    QTextCursor cursor(pane_.document());
+    cursor.beginEditBlock();
+    cursor.setPosition(DocumentPosition(shown_, from));
+    cursor.setPosition(DocumentPosition(shown_, oldEnd), QTextCursor::KeepAnchor);
+    cursor.insertText(DocumentText(text));
+    cursor.endEditBlock();
+    shown_.replace(from, oldEnd - from, text);
+}
+
 void OutputPane::apply(std::string text) {
     if (!holdsShownText() || !OnlyPairedBreaks(text)) {
         pane_.setText(text);
+        shown_ = std::move(text);
     } else if (text.size() != shown_.size() || text != shown_) {
-        const TextEdit edit = SmallestEdit(shown_, text);
-        QTextCursor cursor(pane_.document());
-        cursor.beginEditBlock();
-        cursor.setPosition(DocumentPosition(shown_, edit.from));
-        cursor.setPosition(DocumentPosition(shown_, edit.oldEnd), QTextCursor::KeepAnchor);
-        cursor.insertText(
-            DocumentText(std::string_view(text).substr(edit.from, edit.newEnd - edit.from)));
-        cursor.endEditBlock();
-        // As a replacement of the whole text would, the edit leaves no undo step.
+        TextEdit edit = SmallestEdit(shown_, text);
+        if (const auto leading = LeadingEdit(shown_, text, edit)) {
+            replace(leading->from, leading->oldEnd,
+                    std::string_view(text).substr(leading->from, leading->newEnd - leading->from));
+            edit = SmallestEdit(shown_, text);
+        }
+        replace(edit.from, edit.oldEnd,
+                std::string_view(text).substr(edit.from, edit.newEnd - edit.from));
+        // As a replacement of the whole text would, the edits leave no undo step.
         pane_.document()->clearUndoRedoStacks();
     }
-    shown_ = std::move(text);
     revision_ = pane_.document()->revision();
 }
 

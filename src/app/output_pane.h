@@ -36,6 +36,7 @@ public:
 private:
     bool holdsShownText() const;
     void apply(std::string text);
+    void replace(std::size_t from, std::size_t oldEnd, std::string_view text);
 
     platform::Memo& pane_;
     std::string shown_;  // the pane's text after our last edit
