@@ -407,8 +407,8 @@ void TForm1::showError(const std::string& utf8) {
 
 void TForm1::InMemoChange() {
     if (!OutLines) return;  // before activation or after close nothing converts
-    const std::vector<std::string> lines = InMemo->lines();
-    const std::vector<std::string_view> views = ViewsOf(lines);
+    const std::span<const std::string> lines = InMemo->lineSpan();
+    const std::vector<std::string_view> views(lines.begin(), lines.end());
     const platform::TemplateDirectory templates(ToPath(programDirectory()));
     WindowView view(*outputPane_, *progress);
     try {

@@ -221,10 +221,16 @@ int Memo::lineCount() const {
 }
 
 std::vector<std::string> Memo::lines() const {
+    const std::span<const std::string> all = lineSpan();
+    return {all.begin(), all.end()};
+}
+
+std::span<const std::string> Memo::lineSpan() const {
     const_cast<Memo*>(this)->prepareLayout();  // lays out; changes nothing visible
     cache_->bringUpToDate(*this);
     const bool trailingEmpty = document()->lastBlock().length() == 1;
-    return {cache_->lines.begin(), cache_->lines.end() - (trailingEmpty ? 1 : 0)};
+    return std::span<const std::string>(cache_->lines)
+        .first(cache_->lines.size() - (trailingEmpty ? 1 : 0));
 }
 
 std::optional<Memo::LineSpan> Memo::controlLine(int index) {

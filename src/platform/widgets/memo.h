@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,9 @@ public:
 
     int lineCount() const;
     std::vector<std::string> lines() const;
+    // The same lines without a copy; valid until the next change of the text,
+    // the font or the width.
+    std::span<const std::string> lineSpan() const;
 
     // Line indexes in the edit control's sense, which also counts the empty
     // line after a final hard break (and the one line of an empty text):
