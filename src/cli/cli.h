@@ -3,15 +3,19 @@
 // zorvane-convert, the batch converter on the window's engine.  ParseArguments
 // (arguments.h) maps the command line to Settings; Convert (convert.h) opens
 // the input (byte_io.h), builds the frame with AssembleFrame, and streams:
-// LineSplitter (line_splitter.h) cuts blocks into lines, DocumentStream
-// (document_stream.h) converts and buffers them, with Utf8Decoder and
-// Utf8Output (utf8.h) around it for --utf8.  Failures are Failure exceptions
-// (failure.h) carrying the exit status.
+// ChunkReader (chunk_reader.h) reads the input, decoded by Utf8Decoder
+// (utf8.h) for --utf8, and cuts it into chunks that convert on their own;
+// worker threads turn each into output with ChunkConverter
+// (chunk_converter.h), which splits it with LineSplitter (line_splitter.h);
+// DocumentOutput (document_output.h) writes the frame and the chunks in
+// order.  Failures are Failure exceptions (failure.h) carrying the exit status.
 
 #include "cli/arguments.h"
 #include "cli/byte_io.h"
+#include "cli/chunk_converter.h"
+#include "cli/chunk_reader.h"
 #include "cli/convert.h"
-#include "cli/document_stream.h"
+#include "cli/document_output.h"
 #include "cli/failure.h"
 #include "cli/line_splitter.h"
 #include "cli/utf8.h"

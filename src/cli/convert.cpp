@@ -1,39 +1,257 @@
 #include "cli/convert.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
+#include "cli/chunk_converter.h"
+#include "cli/chunk_reader.h"
+#include "cli/document_output.h"
 #include "cli/failure.h"
-#include "cli/line_splitter.h"
 #include "cli/utf8.h"
 #include "platform/core/template_reader.h"
 
 namespace zorvane::cli {
 
+namespace {
+
+// Past this the one writing thread is the limit, and more chunks in flight
+// only cost memory.
+constexpr unsigned kMaxWorkers = 6;
+// Chunks read or converted ahead of the writing, so that a thread held up
+// for a moment does not hold up the writing.
+constexpr std::size_t kSlotsPerWorker = 2;
+constexpr std::size_t kSpareSlots = 2;
+
+// One chunk on its way through: read, converted, written.
+struct Slot {
+    Chunk chunk;
+    std::string output, encoded;
+    std::string_view bytes;  // what goes out
+    bool endsText = false;
+    bool converted = false;
+    std::exception_ptr error;  // converting failed: out of memory
+};
+
+// What a thread does to a chunk: convert, cut at a NUL, encode.
+class Worker {
+public:
+    Worker(const Settings& settings, const Utf8Encoder* utf8)
+        : converter_(settings.conversion, settings.lf), utf8_(utf8) {}
+
+    void Run(Slot& slot) {
+        slot.output.clear();
+        converter_.Convert(slot.chunk, slot.output);
+        slot.endsText = CutAtNul(slot.output);
+        slot.bytes = utf8_ ? utf8_->Encode(slot.output, slot.encoded) : slot.output;
+    }
+
+private:
+    ChunkConverter converter_;
+    const Utf8Encoder* utf8_;
+};
+
+void ConvertInline(ChunkReader& reader, DocumentOutput& document, Worker worker,
+                   std::size_t outputRoom) {
+    Slot slot;
+    slot.output.reserve(outputRoom);
+    while (reader.Next(slot.chunk)) {
+        worker.Run(slot);
+        document.WriteConverted(slot.bytes, slot.endsText);
+    }
+}
+
+// A reading thread fills the slots in turn, the workers convert them in any
+// order, the calling thread writes them in turn.  A slot goes back to the
+// reader only once written, which bounds the chunks in memory.
+class Pipeline {
+public:
+    Pipeline(ChunkReader& reader, const Settings& settings, const Utf8Encoder* utf8,
+             unsigned workers, std::size_t outputRoom)
+        : reader_(reader),
+          settings_(settings),
+          utf8_(utf8),
+          workers_(workers),
+          slots_(kSlotsPerWorker * workers + kSpareSlots) {
+        // Reserved, not touched: only the pages in use count.
+        for (Slot& slot : slots_) slot.output.reserve(outputRoom);
+    }
+
+    // Writes every chunk, then throws what stopped the reading, if anything.
+    // Returns false, having done nothing, when no thread could be started.
+    bool Run(DocumentOutput& document);
+
+private:
+    void Read();
+    void Work();
+    void Stop();
+    void Join();
+    Slot& SlotFor(std::size_t chunk) { return slots_[chunk % slots_.size()]; }
+
+    ChunkReader& reader_;
+    const Settings& settings_;
+    const Utf8Encoder* utf8_;
+    unsigned workers_;
+    std::vector<Slot> slots_;
+    std::vector<std::thread> threads_;
+
+    std::mutex mutex_;
+    std::condition_variable filled_, converted_, freed_;
+    std::size_t read_ = 0;     // chunks read
+    std::size_t taken_ = 0;    // chunks a worker has started on
+    std::size_t written_ = 0;  // chunks written
+    bool inputEnded_ = false;
+    bool stop_ = false;
+    std::exception_ptr readError_;
+};
+
+bool Pipeline::Run(DocumentOutput& document) {
+    // The workers first: should none start, nothing has been read yet.
+    threads_.reserve(workers_ + 1);
+    try {
+        for (unsigned i = 0; i < workers_; ++i) threads_.emplace_back(&Pipeline::Work, this);
+    } catch (const std::system_error&) {
+        // Fewer workers than asked still convert everything.
+    }
+    if (threads_.empty()) return false;
+    try {
+        threads_.emplace_back(&Pipeline::Read, this);
+    } catch (const std::system_error&) {
+        Stop();
+        Join();
+        return false;
+    }
+    try {
+        for (std::size_t chunk = 0;; ++chunk) {
+            Slot& slot = SlotFor(chunk);
+            {
+                std::unique_lock lock(mutex_);
+                converted_.wait(lock,
+                                [&] { return slot.converted || (inputEnded_ && chunk == read_); });
+                if (!slot.converted) break;
+            }
+            if (slot.error) std::rethrow_exception(slot.error);
+            document.WriteConverted(slot.bytes, slot.endsText);
+            {
+                std::lock_guard lock(mutex_);
+                slot.converted = false;
+                written_ = chunk + 1;
+            }
+            freed_.notify_one();
+        }
+    } catch (...) {
+        Stop();
+        Join();
+        throw;
+    }
+    Join();
+    if (readError_) std::rethrow_exception(readError_);
+    return true;
+}
+
+void Pipeline::Read() {
+    try {
+        for (std::size_t chunk = 0;; ++chunk) {
+            {
+                std::unique_lock lock(mutex_);
+                freed_.wait(lock, [&] { return stop_ || chunk < written_ + slots_.size(); });
+                if (stop_) break;
+            }
+            if (!reader_.Next(SlotFor(chunk).chunk)) break;
+            {
+                std::lock_guard lock(mutex_);
+                read_ = chunk + 1;
+            }
+            filled_.notify_one();
+        }
+    } catch (...) {
+        std::lock_guard lock(mutex_);
+        readError_ = std::current_exception();
+    }
+    {
+        std::lock_guard lock(mutex_);
+        inputEnded_ = true;
+    }
+    filled_.notify_all();
+    converted_.notify_all();
+}
+
+void Pipeline::Work() {
+    std::optional<Worker> worker;
+    for (;;) {
+        std::size_t chunk = 0;
+        {
+            std::unique_lock lock(mutex_);
+            filled_.wait(lock, [&] { return stop_ || taken_ < read_ || inputEnded_; });
+            if (stop_ || taken_ == read_) return;
+            chunk = taken_++;
+        }
+        Slot& slot = SlotFor(chunk);
+        try {
+            if (!worker) worker.emplace(settings_, utf8_);
+            worker->Run(slot);
+        } catch (...) {
+            slot.error = std::current_exception();
+        }
+        {
+            std::lock_guard lock(mutex_);
+            slot.converted = true;
+        }
+        converted_.notify_one();
+    }
+}
+
+void Pipeline::Stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    filled_.notify_all();
+    converted_.notify_all();
+    freed_.notify_all();
+}
+
+void Pipeline::Join() {
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+}
+
+}  // namespace
+
+StreamShape DefaultShape() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return {0, cores <= 1 ? 0 : std::min(cores - 1, kMaxWorkers)};
+}
+
 void ConvertStream(ByteSource& in, ByteSink& out, const Frame& frame, const Settings& settings,
-                   std::size_t blockSize) {
-    std::optional<Utf8Output> utf8Out;
-    ByteSink& sink = settings.utf8 ? utf8Out.emplace(out) : out;
-    DocumentStream document(settings.conversion, settings.lf, sink, blockSize);
+                   const StreamShape& shape) {
+    DocumentOutput document(out, settings.utf8, settings.lf);
     document.WriteLines(frame.head);
 
-    LineSplitter splitter;
-    Utf8Decoder decoder;
-    std::string block(blockSize, '\0');
-    std::string decoded;
-    while (const std::size_t n = in.Read(block.data(), block.size())) {
-        std::string_view bytes(block.data(), n);
-        if (settings.utf8) {
-            decoded.clear();
-            decoder.Decode(bytes, decoded);
-            bytes = decoded;
-        }
-        splitter.Feed(bytes, document);
+    std::optional<Utf8Decoder> decoder;
+    std::optional<Utf8Encoder> encoder;
+    if (settings.utf8) {
+        decoder.emplace();
+        encoder.emplace();
     }
-    if (settings.utf8) decoder.Finish();
-    splitter.Finish(document);
+    const std::size_t growth = ChunkConverter(settings.conversion, settings.lf).MostGrowth();
+    const std::size_t chunkSize = shape.chunkSize > 0 ? shape.chunkSize : kChunkOutput / growth;
+    // The longest line of a chunk may take its worst size before it shrinks.
+    const std::size_t outputRoom = (chunkSize + 1) * growth + 64;
+    ChunkReader reader(in, decoder ? &*decoder : nullptr, chunkSize);
+    const Utf8Encoder* utf8 = encoder ? &*encoder : nullptr;
+    if (shape.workers == 0 ||
+        !Pipeline(reader, settings, utf8, shape.workers, outputRoom).Run(document)) {
+        ConvertInline(reader, document, Worker(settings, utf8), outputRoom);
+    }
 
     document.WriteLines(frame.tail);
     document.Flush();

@@ -5,16 +5,32 @@
 
 #include "cli/arguments.h"
 #include "cli/byte_io.h"
-#include "cli/document_stream.h"
 #include "engine/assembler.h"
 
 namespace zorvane::cli {
 
-// Converts all of in into out: the frame's head, each line as soon as it is
-// read, then the tail.  Reads and writes in blocks of blockSize bytes; uses
-// settings' conversion, utf8 and lf only.  Throws Failure.
+// A chunk's output stays under about this many bytes; the chunks in flight
+// are what the run holds in memory, whatever the input's size.
+inline constexpr std::size_t kChunkOutput = std::size_t{1} << 20;
+
+// How a run is spread over threads.
+struct StreamShape {
+    std::size_t chunkSize = 0;  // input bytes per chunk; 0: sized by kChunkOutput
+    unsigned workers = 0;       // converting threads; 0: all on the calling thread
+};
+
+// One thread fewer than the machine's cores, as the reading and writing
+// threads need little; none on a single core.
+StreamShape DefaultShape();
+
+// Converts all of in into out: the frame's head, the input's lines, the
+// tail.  The input is read and cut into chunks at line breaks, the chunks
+// converted by shape.workers threads and written in order by the calling
+// thread, so the bytes are the same for any shape.  Uses settings'
+// conversion, utf8 and lf only.  Throws Failure: of the failures, the one
+// first in the document, so a write error before a bad input byte wins.
 void ConvertStream(ByteSource& in, ByteSink& out, const Frame& frame, const Settings& settings,
-                   std::size_t blockSize = kBlockSize);
+                   const StreamShape& shape = DefaultShape());
 
 // The whole run after parsing: templates, input, conversion, output.  Returns
 // the exit status; every message goes to err, starting with the program name.

@@ -97,7 +97,7 @@ void Utf8Decoder::Finish() {
     if (needed_ != 0) Fail("invalid UTF-8: the input ends inside a character");
 }
 
-Utf8Output::Utf8Output(ByteSink& next) : next_(next) {
+Utf8Encoder::Utf8Encoder() {
     for (int b = 0; b < 256; ++b) {
         const char32_t cp = platform::Cp1251ToUnicode(static_cast<unsigned char>(b));
         auto& f = forms_[b];
@@ -113,9 +113,14 @@ Utf8Output::Utf8Output(ByteSink& next) : next_(next) {
     }
 }
 
-void Utf8Output::Write(std::string_view bytes) {
-    if (buffer_.size() < bytes.size() * 3) buffer_.resize(bytes.size() * 3);
-    char* o = buffer_.data();
+std::string_view Utf8Encoder::Encode(std::string_view bytes, std::string& buffer) const {
+    // The exact size, so that only the pages in use are touched, plus room
+    // for the last form: every form is copied with three bytes.
+    std::size_t size = bytes.size();
+    for (const char c : bytes)
+        size += static_cast<std::size_t>(forms_[static_cast<unsigned char>(c)][0] - 1);
+    if (buffer.size() < size + 2) buffer.resize(size + 2);
+    char* o = buffer.data();
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
     while (p != end) {
@@ -131,7 +136,7 @@ void Utf8Output::Write(std::string_view bytes) {
         std::memcpy(o, f.data() + 1, 3);
         o += f[0];
     }
-    next_.Write({buffer_.data(), static_cast<std::size_t>(o - buffer_.data())});
+    return {buffer.data(), static_cast<std::size_t>(o - buffer.data())};
 }
 
 }  // namespace zorvane::cli

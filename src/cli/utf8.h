@@ -42,15 +42,27 @@ private:
     unsigned char low_ = 0x80, high_ = 0xBF;  // range of the next continuation byte
 };
 
+// Windows-1251 to UTF-8; one encoder may serve several threads.
+class Utf8Encoder {
+public:
+    Utf8Encoder();
+    // The UTF-8 form of cp1251, built in buffer, which grows as needed and is
+    // never shrunk, so a reused buffer costs no allocation.
+    std::string_view Encode(std::string_view cp1251, std::string& buffer) const;
+
+private:
+    std::array<std::array<char, 4>, 256> forms_{};  // [0] is the length
+};
+
 // Passes Windows-1251 bytes on to next as UTF-8.
 class Utf8Output final : public ByteSink {
 public:
-    explicit Utf8Output(ByteSink& next);
-    void Write(std::string_view bytes) override;
+    explicit Utf8Output(ByteSink& next) : next_(next) {}
+    void Write(std::string_view bytes) override { next_.Write(encoder_.Encode(bytes, buffer_)); }
 
 private:
     ByteSink& next_;
-    std::array<std::array<char, 4>, 256> forms_{};  // [0] is the length
+    Utf8Encoder encoder_;
     std::string buffer_;
 };
 

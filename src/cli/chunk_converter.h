@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "cli/chunk_reader.h"
+#include "cli/line_splitter.h"
+#include "engine/options.h"
+
+namespace zorvane::cli {
+
+// Converts the lines of one chunk, each followed by its line end; the parts
+// of a line cut across chunks lose the wrapping that the other parts carry,
+// so that together they give the whole line's bytes.  One per thread.
+class ChunkConverter final : public LineSink {
+public:
+    ChunkConverter(const ConversionOptions& options, bool lf);
+
+    // Appends the chunk's output to out.
+    void Convert(const Chunk& chunk, std::string& out);
+    // The most output bytes one input byte can give, which bounds a chunk's output.
+    std::size_t MostGrowth() const;
+
+    void Piece(std::string_view bytes, bool endsLine) override;
+
+private:
+    ConversionOptions options_;
+    std::string_view eol_;
+    std::string prefix_, suffix_;  // what the engine wraps around a line's body
+    std::string scratch_;
+    std::string* out_ = nullptr;
+    bool dropPrefix_ = false;    // the next piece goes on with a line already begun
+    bool lastEndsLine_ = false;  // the chunk's last piece ends its line
+};
+
+}  // namespace zorvane::cli

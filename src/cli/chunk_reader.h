@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "cli/byte_io.h"
+#include "cli/utf8.h"
+
+namespace zorvane::cli {
+
+// A stretch of the input that converts on its own, so that chunks can be
+// converted in any order.  It ends after a line break, or inside a line longer
+// than a chunk right after a byte that is no reference: no terminator can be
+// pending there, so each part converts as it would in the whole line.
+struct Chunk {
+    std::string text;        // Windows-1251 bytes
+    bool continued = false;  // starts inside a line that an earlier chunk began
+    bool open = false;       // ends inside a line that a later chunk goes on with
+};
+
+// Reads the input and cuts it into chunks of about size bytes.  With a
+// decoder the input is UTF-8 and is decoded as it is read; its failures and
+// read errors are thrown as Failure.  A CR LF split by a cut stays one break:
+// the LF is dropped from the next chunk.
+class ChunkReader {
+public:
+    ChunkReader(ByteSource& in, Utf8Decoder* decoder, std::size_t size);
+
+    // The next chunk into chunk, reusing its buffer; false at the end.
+    bool Next(Chunk& chunk);
+
+private:
+    // Appends input to text until it holds want bytes or the input ends.
+    void Fill(std::string& text, std::size_t want);
+
+    ByteSource& in_;
+    Utf8Decoder* decoder_;
+    std::size_t size_;
+    std::string carry_;  // what followed the last cut
+    std::string raw_;    // UTF-8 not yet decoded
+    bool continued_ = false;
+    bool skipLf_ = false;  // the last chunk ended with CR
+    bool ended_ = false;
+};
+
+}  // namespace zorvane::cli

@@ -1,0 +1,351 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cli/chunk_reader.h"
+#include "cli/convert.h"
+#include "cli/failure.h"
+#include "cli/utf8.h"
+#include "engine/options_fixture.h"
+#include "engine/run.h"
+#include "engine/template_fixture.h"
+
+namespace zorvane::cli {
+namespace {
+
+using zorvane::test::ErrorLog;
+using zorvane::test::FakeTemplates;
+using zorvane::test::Opts;
+
+class StringSource final : public ByteSource {
+public:
+    explicit StringSource(std::string bytes) : bytes_(std::move(bytes)) {}
+    std::size_t Read(char* buffer, std::size_t size) override {
+        const std::size_t n = std::min(size, bytes_.size() - at_);
+        bytes_.copy(buffer, n, at_);
+        at_ += n;
+        return n;
+    }
+
+private:
+    std::string bytes_;
+    std::size_t at_ = 0;
+};
+
+class StringSink final : public ByteSink {
+public:
+    std::string bytes;
+    std::size_t writes = 0;
+    void Write(std::string_view b) override {
+        bytes += b;
+        ++writes;
+    }
+};
+
+// The lines as the window's driver would get them, split the plain way.
+std::vector<std::string> PlainLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    bool open = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            open = false;
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            line += c;
+            open = true;
+        }
+    }
+    if (open) lines.push_back(line);
+    return lines;
+}
+
+// Fails every read from the given one on.
+class FailingSource final : public ByteSource {
+public:
+    FailingSource(std::string bytes, int goodReads) : in_(std::move(bytes)), left_(goodReads) {}
+    std::size_t Read(char* buffer, std::size_t size) override {
+        if (left_-- <= 0) throw Failure(kExitFailure, "cannot read the input");
+        return in_.Read(buffer, size);
+    }
+
+private:
+    StringSource in_;
+    int left_;
+};
+
+// Fails every write from the given one on, and counts the writes tried after.
+class FailingSink final : public ByteSink {
+public:
+    explicit FailingSink(std::size_t goodWrites) : left_(goodWrites) {}
+    void Write(std::string_view b) override {
+        if (left_ == 0) {
+            ++triedAfter;
+            throw Failure(kExitFailure, "cannot write the output");
+        }
+        --left_;
+        bytes += b;
+    }
+    std::string bytes;
+    std::size_t triedAfter = 0;
+
+private:
+    std::size_t left_;
+};
+
+// The message a run fails with, or "" when it does not fail.
+template <class Run>
+std::string FailureOf(Run run) {
+    try {
+        run();
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.status(), kExitFailure);
+        return f.what();
+    }
+    return "";
+}
+
+std::string ToUtf8(const std::string& cp1251) {
+    StringSink sink;
+    Utf8Output(sink).Write(cp1251);
+    return sink.bytes;
+}
+
+FakeTemplates Templates() {
+    FakeTemplates t;
+    t.files["beg_ptrn.htm"] = {"<html>", "<body bgcolor=\"white\">", "$a\\b"};
+    t.files["end_ptrn.htm"] = {"</body>", "</html>"};
+    return t;
+}
+
+Frame FrameFor(const Settings& s) {
+    ErrorLog log;
+    return AssembleFrame(s.conversion, Templates(), log.Sink());
+}
+
+std::string Stream(const std::string& input, const Settings& s, const StreamShape& shape) {
+    StringSource in(input);
+    StringSink out;
+    ConvertStream(in, out, FrameFor(s), s, shape);
+    return out.bytes;
+}
+
+// The calling thread alone, one worker, and several: cuts land everywhere.
+constexpr unsigned kWorkerCounts[] = {0, 1, 3};
+
+std::string Expected(const std::string& input, const ConversionOptions& o) {
+    const auto lines = PlainLines(input);
+    ErrorLog log;
+    return ConvertText(ViewsOf(lines), o, Templates(), log.Sink());
+}
+
+std::string Prose(int words) {
+    // "Привет мир 5;" and kin: letters, spaces, digits right after letters.
+    const std::string samples[] = {"\xCF\xF0\xE8\xE2\xE5\xF2",
+                                   "\xEC\xE8\xF0",
+                                   "5;",
+                                   "\xC6"
+                                   "b",
+                                   "\xDF$5",
+                                   "<b>&amp;</b>",
+                                   "\"q\"",
+                                   "\\",
+                                   "abc"};
+    std::string text;
+    for (int i = 0; i < words; ++i) {
+        text += samples[i % std::size(samples)];
+        text += ' ';
+    }
+    return text;
+}
+
+const char* const kOptionSets[] = {
+    "",
+    "semi",
+    "hex",
+    "semi hex",
+    "inhtml",
+    "php",
+    "php inhtml",
+    "php hex",
+    "list lalign=1",
+    "list php lalign=3",
+    "par palign=2 list ltype=1",
+    "html",
+    "html php par list",
+};
+
+const std::string kInputs[] = {
+    "",
+    "\r\n",
+    "\xC4\xE0\r\n\xCD\xE5\xF2",
+    "\xDF"
+    "5\n\xC6"
+    "b\r$x\\y \"q\" <b>&amp;</b>\r\n\r\n",
+    Prose(40) + "\r\n" + Prose(7),
+    std::string(300, '\xC6') + "5;5\r\n" + std::string(50, '\xC6'),  // no place to cut
+    std::string("a\xC6\0b\r\nc", 7),                                 // the text ends at NUL
+    "one\r\ntwo\rthree\n\r\n\rfour\r\r\nfive\r\n",  // every break, CR LF across cuts
+    "\xC6\xE6 \xC6 ",  // a long last line cut right before the end of the input
+};
+
+TEST(ConvertStream, GivesConvertTextsBytesForAnyChunkSizeAndThreads) {
+    for (const char* words : kOptionSets) {
+        Settings s;
+        s.conversion = Opts(words);
+        for (const auto& input : kInputs) {
+            const std::string expected = Expected(input, s.conversion);
+            for (const std::size_t chunk : {1, 2, 3, 7, 64, 4096}) {
+                for (const unsigned workers : kWorkerCounts) {
+                    SCOPED_TRACE("options '" + std::string(words) + "', chunk " +
+                                 std::to_string(chunk) + ", " + std::to_string(workers) +
+                                 " workers, input of " + std::to_string(input.size()) + " bytes");
+                    EXPECT_EQ(Stream(input, s, {chunk, workers}), expected);
+                }
+            }
+        }
+    }
+}
+
+TEST(ConvertStream, LfAndUtf8ChangeOnlyTheEncoding) {
+    for (const char* words : {"", "php list lalign=2", "html par"}) {
+        for (const auto& input : kInputs) {
+            SCOPED_TRACE("options '" + std::string(words) + "'");
+            Settings s;
+            s.conversion = Opts(words);
+            std::string expected = Expected(input, s.conversion);
+
+            std::string lf;
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                if (expected.compare(i, 2, "\r\n") == 0) continue;  // keep the LF only
+                lf += expected[i];
+            }
+            for (const unsigned workers : kWorkerCounts) {
+                s.utf8 = true;
+                s.lf = false;
+                EXPECT_EQ(Stream(ToUtf8(input), s, {5, workers}), ToUtf8(expected));
+                s.utf8 = false;
+                s.lf = true;
+                EXPECT_EQ(Stream(input, s, {5, workers}), lf);
+            }
+        }
+    }
+}
+
+TEST(ConvertStream, StopsAtATemplateNul) {
+    FakeTemplates templates;
+    templates.files["beg_ptrn.htm"] = {"<html>", std::string("<x\0y>", 5), "<body>"};
+    templates.files["end_ptrn.htm"] = {"</html>"};
+    Settings s;
+    s.conversion = Opts("html");
+    ErrorLog log;
+    const Frame frame = AssembleFrame(s.conversion, templates, log.Sink());
+    StringSource in("\xC6\r\n");
+    StringSink out;
+    ConvertStream(in, out, frame, s);
+    EXPECT_EQ(out.bytes, "<html>\r\n<x");
+}
+
+TEST(ConvertStream, WritesAChunkAtATime) {
+    // 10 000 lines of 7 bytes in chunks of 4 KiB: one write a chunk, neither
+    // one a line nor all at the end.
+    std::string input;
+    for (int i = 0; i < 10000; ++i) input += "\xC6\xE6 \xDF\r\n";
+    Settings s;
+    for (const unsigned workers : kWorkerCounts) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        StringSource in(input);
+        StringSink out;
+        ConvertStream(in, out, {}, s, {4096, workers});
+        EXPECT_EQ(out.bytes.size(), 10000u * 21);
+        EXPECT_GE(out.writes, input.size() / 4096);
+        EXPECT_LE(out.writes, input.size() / 4090 + 1);
+    }
+}
+
+TEST(ConvertStream, AReadErrorEndsTheRunAfterWhatCameBefore) {
+    std::string input;
+    for (int i = 0; i < 3000; ++i) input += "\xC6\xE6 \xDF\r\n";
+    Settings s;
+    s.conversion = Opts("html");
+    std::string first;
+    for (const unsigned workers : kWorkerCounts) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        FailingSource in(input, 10);
+        StringSink out;
+        EXPECT_EQ(FailureOf([&] {
+                      ConvertStream(in, out, FrameFor(s), s, {256, workers});
+                  }),
+                  "cannot read the input");
+        // Every chunk read before the failure, whatever the threads, and no tail.
+        if (workers == 0) first = out.bytes;
+        EXPECT_EQ(out.bytes, first);
+        EXPECT_GT(out.bytes.size(), 9 * 256u);
+        EXPECT_TRUE(Expected(input, s.conversion).starts_with(out.bytes));
+        EXPECT_EQ(out.bytes.find("</html>"), std::string::npos);
+    }
+}
+
+TEST(ConvertStream, AWriteErrorStopsTheWriting) {
+    std::string input;
+    for (int i = 0; i < 3000; ++i) input += "\xC6\xE6 \xDF\r\n";
+    Settings s;
+    std::string first;
+    for (const unsigned workers : kWorkerCounts) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        StringSource in(input);
+        FailingSink out(3);
+        EXPECT_EQ(FailureOf([&] {
+                      ConvertStream(in, out, {}, s, {256, workers});
+                  }),
+                  "cannot write the output");
+        EXPECT_EQ(out.triedAfter, 1u);
+        // The first three chunks, whatever the threads.
+        if (workers == 0) first = out.bytes;
+        EXPECT_EQ(out.bytes, first);
+        EXPECT_GT(out.bytes.size(), 2 * 256u);
+        EXPECT_TRUE(Expected(input, s.conversion).starts_with(out.bytes));
+    }
+}
+
+TEST(ConvertStream, NamesTheLineOfABadCharacterFarIntoTheInput) {
+    std::string input;
+    for (int i = 0; i < 5000; ++i) input += i % 2 ? "Да\r\n" : "нет\n";
+    input += "абв 中";
+    Settings s;
+    s.utf8 = true;
+    for (const unsigned workers : kWorkerCounts) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        EXPECT_EQ(FailureOf([&] {
+                      Stream(input, s, {100, workers});
+                  }),
+                  "line 5001, column 5: character U+4E2D has no Windows-1251 form");
+    }
+}
+
+TEST(ChunkReader, CutsLongLinesWhereTheyMayBeCut) {
+    // Lines of 100 KB in chunks of at most 64 bytes, as long as they have
+    // places to cut; the chunks put together are the input.
+    std::string line;
+    while (line.size() < 100'000) line += "\xCF\xF0\xE8\xE2\xE5\xF2 5;";
+    const std::string input = line + "\n" + line;
+    StringSource in(input);
+    ChunkReader reader(in, nullptr, 64);
+    Chunk chunk;
+    std::string joined;
+    std::size_t longest = 0;
+    while (reader.Next(chunk)) {
+        joined += chunk.text;
+        longest = std::max(longest, chunk.text.size());
+    }
+    EXPECT_EQ(joined, input);
+    EXPECT_LE(longest, 64u);
+}
+
+}  // namespace
+}  // namespace zorvane::cli
