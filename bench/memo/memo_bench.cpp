@@ -142,6 +142,21 @@ void BM_LinesAfterKeystroke(benchmark::State& state) {
     Label(state);
 }
 
+// The same as BM_LinesAfterKeystroke<false> through lineSpan(), which a run
+// uses: the lines of unchanged blocks are neither encoded nor copied again.
+void BM_LineSpanAfterKeystroke(benchmark::State& state) {
+    const auto memo = PaneReadyToType<Memo>(state);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Backspace(*memo);
+        memo->lineSpan();
+        TypeLetter(*memo);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(memo->lineSpan().size());
+    }
+    Label(state);
+}
+
 // The keystroke alone (key event, the widget's own relayout of the block,
 // repaint), without lines(): what the memo adds to QPlainTextEdit.
 template <class Edit>
@@ -177,6 +192,7 @@ void BM_LineCount(benchmark::State& state) {
 BENCHMARK(BM_FirstLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FirstLayoutBare)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LinesAfterKeystroke<false>)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineSpanAfterKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keystroke<Memo>)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keystroke<QPlainTextEdit>)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinesAfterKeystroke<true>)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
