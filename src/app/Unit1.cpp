@@ -465,6 +465,17 @@ void TForm1::SizeBoxChange() {
     InMemo->setFont(f);
 }
 
+std::array<std::pair<CheckBox*, const char*>, 7> TForm1::optionCheckBoxes() const {
+    // In the order the defaults are loaded, saved and reset; the keys are the names.
+    return {{{InHtmlBox, "InHtmlBox"},
+             {PhpBox, "PhpBox"},
+             {HTMLBox, "HTMLBox"},
+             {SemiBox, "SemiBox"},
+             {HexBox, "HexBox"},
+             {ParBox, "ParBox"},
+             {ListBox, "ListBox"}}};
+}
+
 void TForm1::LoadDefaults() {
     std::unique_ptr<platform::ProfileFile> ini;
     try {
@@ -473,10 +484,7 @@ void TForm1::LoadDefaults() {
         messages().errorBox(QString::fromUtf8("Ошибка при попытке обращения к ini файлу!"));
         return;
     }
-    const std::pair<CheckBox*, const char*> checks[] = {
-        {InHtmlBox, "InHtmlBox"}, {PhpBox, "PhpBox"}, {HTMLBox, "HTMLBox"}, {SemiBox, "SemiBox"},
-        {HexBox, "HexBox"},       {ParBox, "ParBox"}, {ListBox, "ListBox"}};
-    for (const auto& [box, key] : checks)
+    for (const auto& [box, key] : optionCheckBoxes())
         box->setChecked(ini->readInteger(kCheckSection, key, 0) != 0);
 
     const std::pair<ComboBox*, const char*> combos[] = {
@@ -508,11 +516,7 @@ void TForm1::LoadDefaults() {
 void TForm1::BitBtn2Click() {
     try {
         platform::ProfileFile ini(settingsPath());
-        const std::pair<CheckBox*, const char*> checks[] = {
-            {InHtmlBox, "InHtmlBox"}, {PhpBox, "PhpBox"}, {HTMLBox, "HTMLBox"},
-            {SemiBox, "SemiBox"},     {HexBox, "HexBox"}, {ParBox, "ParBox"},
-            {ListBox, "ListBox"}};
-        for (const auto& [box, key] : checks) {
+        for (const auto& [box, key] : optionCheckBoxes()) {
             ini.writeInteger(kCheckSection, key, box->isChecked() ? -1 : 0);
         }
         const std::pair<ComboBox*, const char*> combos[] = {{PAlignBox, "PAlignBox"},
@@ -532,9 +536,7 @@ void TForm1::BitBtn2Click() {
 }
 
 void TForm1::ClrBtnClick() {
-    for (CheckBox* box : {InHtmlBox, PhpBox, HTMLBox, SemiBox, HexBox, ParBox, ListBox}) {
-        box->setChecked(false);
-    }
+    for (const auto& [box, key] : optionCheckBoxes()) box->setChecked(false);
     for (ComboBox* box : {PAlignBox, LAlignBox, LTypeBox, SizeBox}) box->selectIndex(0);
     selectFontItem(QString::fromLatin1(kDefaultFont));
     setInputFontName(QString::fromLatin1(kDefaultFont));

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QMainWindow>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/options.h"
 #include "engine/out_lines.h"
@@ -132,6 +134,7 @@ private:
     void setInputFontName(const QString& name);
     void selectFontItem(const QString& name);
     void showError(const std::string& utf8);
+    std::array<std::pair<platform::CheckBox*, const char*>, 7> optionCheckBoxes() const;
 
     bool activated_ = false;
     QString programDirectory_;
