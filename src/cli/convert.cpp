@@ -1,6 +1,7 @@
 #include "cli/convert.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -23,13 +24,28 @@ namespace zorvane::cli {
 
 namespace {
 
-// Past this the one writing thread is the limit, and more chunks in flight
-// only cost memory.
-constexpr unsigned kMaxWorkers = 6;
+// Two workers already convert faster than one thread can write; more keep
+// the writing fed when one is held up, at the cost of the chunks they hold.
+constexpr unsigned kMaxWorkers = 4;
 // Chunks read or converted ahead of the writing, so that a thread held up
 // for a moment does not hold up the writing.
 constexpr std::size_t kSlotsPerWorker = 2;
 constexpr std::size_t kSpareSlots = 2;
+// Most waits here are shorter than waking a sleeping thread takes (tens of
+// microseconds on a virtual machine), so a waiting thread yields for a while
+// before it sleeps.
+constexpr int kYieldsBeforeSleep = 200;
+
+// Waits on cv until ready(), which reads atomics only, holds.
+template <class Ready>
+void Await(std::mutex& mutex, std::condition_variable& cv, Ready ready) {
+    for (int i = 0; i < kYieldsBeforeSleep; ++i) {
+        if (ready()) return;
+        std::this_thread::yield();
+    }
+    std::unique_lock lock(mutex);
+    cv.wait(lock, ready);
+}
 
 // One chunk on its way through: read, converted, written.
 struct Slot {
@@ -37,7 +53,7 @@ struct Slot {
     std::string output, encoded;
     std::string_view bytes;  // what goes out
     bool endsText = false;
-    bool converted = false;
+    std::atomic<bool> converted = false;
     std::exception_ptr error;  // converting failed: out of memory
 };
 
@@ -103,13 +119,15 @@ private:
     std::vector<Slot> slots_;
     std::vector<std::thread> threads_;
 
+    // The counts change under mutex_, so that no wake-up is lost, and are
+    // atomic, so that a waiting thread can watch them without it.
     std::mutex mutex_;
     std::condition_variable filled_, converted_, freed_;
-    std::size_t read_ = 0;     // chunks read
-    std::size_t taken_ = 0;    // chunks a worker has started on
-    std::size_t written_ = 0;  // chunks written
-    bool inputEnded_ = false;
-    bool stop_ = false;
+    std::atomic<std::size_t> read_ = 0;     // chunks read
+    std::atomic<std::size_t> taken_ = 0;    // chunks a worker has started on
+    std::atomic<std::size_t> written_ = 0;  // chunks written
+    std::atomic<bool> inputEnded_ = false;
+    std::atomic<bool> stop_ = false;
     std::exception_ptr readError_;
 };
 
@@ -132,12 +150,9 @@ bool Pipeline::Run(DocumentOutput& document) {
     try {
         for (std::size_t chunk = 0;; ++chunk) {
             Slot& slot = SlotFor(chunk);
-            {
-                std::unique_lock lock(mutex_);
-                converted_.wait(lock,
-                                [&] { return slot.converted || (inputEnded_ && chunk == read_); });
-                if (!slot.converted) break;
-            }
+            Await(mutex_, converted_,
+                  [&] { return slot.converted || (inputEnded_ && chunk == read_); });
+            if (!slot.converted) break;
             if (slot.error) std::rethrow_exception(slot.error);
             document.WriteConverted(slot.bytes, slot.endsText);
             {
@@ -160,11 +175,8 @@ bool Pipeline::Run(DocumentOutput& document) {
 void Pipeline::Read() {
     try {
         for (std::size_t chunk = 0;; ++chunk) {
-            {
-                std::unique_lock lock(mutex_);
-                freed_.wait(lock, [&] { return stop_ || chunk < written_ + slots_.size(); });
-                if (stop_) break;
-            }
+            Await(mutex_, freed_, [&] { return stop_ || chunk < written_ + slots_.size(); });
+            if (stop_) break;
             if (!reader_.Next(SlotFor(chunk).chunk)) break;
             {
                 std::lock_guard lock(mutex_);
@@ -187,11 +199,12 @@ void Pipeline::Read() {
 void Pipeline::Work() {
     std::optional<Worker> worker;
     for (;;) {
+        Await(mutex_, filled_, [&] { return stop_ || taken_ < read_ || inputEnded_; });
         std::size_t chunk = 0;
         {
-            std::unique_lock lock(mutex_);
-            filled_.wait(lock, [&] { return stop_ || taken_ < read_ || inputEnded_; });
-            if (stop_ || taken_ == read_) return;
+            std::lock_guard lock(mutex_);
+            if (stop_ || (inputEnded_ && taken_ == read_)) return;
+            if (taken_ == read_) continue;  // another worker took it
             chunk = taken_++;
         }
         Slot& slot = SlotFor(chunk);

@@ -19,8 +19,8 @@ struct StreamShape {
     unsigned workers = 0;       // converting threads; 0: all on the calling thread
 };
 
-// One thread fewer than the machine's cores, as the reading and writing
-// threads need little; none on a single core.
+// A worker for each core but one, at most four (past that the one writing
+// thread is the limit); none on a single core.
 StreamShape DefaultShape();
 
 // Converts all of in into out: the frame's head, the input's lines, the
