@@ -1,7 +1,5 @@
 #include "cli/chunk_converter.h"
 
-#include <algorithm>
-
 #include "engine/convert_line.h"
 
 namespace zorvane::cli {
@@ -16,11 +14,8 @@ ChunkConverter::ChunkConverter(const ConversionOptions& options, bool lf)
     suffix_ = wrapped.substr(marker + 1);
 }
 
-std::size_t ChunkConverter::MostGrowth() const {
-    // A letter gives at most "&#x416;"; a break byte ends a line that may be
-    // empty and get its wrapping, a PHP terminator and the line end.
-    constexpr std::size_t kLongestReference = 7;
-    return std::max(kLongestReference, prefix_.size() + 1 + suffix_.size() + eol_.size());
+std::size_t ChunkConverter::LineGrowth() const {
+    return prefix_.size() + 1 + suffix_.size() + eol_.size();
 }
 
 void ChunkConverter::Convert(const Chunk& chunk, std::string& out) {

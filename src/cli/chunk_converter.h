@@ -10,6 +10,9 @@
 
 namespace zorvane::cli {
 
+// The most output bytes one input byte gives: "&#x416;".
+inline constexpr std::size_t kMostPerByte = 7;
+
 // Converts the lines of one chunk, each followed by its line end; the parts
 // of a line cut across chunks lose the wrapping that the other parts carry,
 // so that together they give the whole line's bytes.  One per thread.
@@ -19,8 +22,10 @@ public:
 
     // Appends the chunk's output to out.
     void Convert(const Chunk& chunk, std::string& out);
-    // The most output bytes one input byte can give, which bounds a chunk's output.
-    std::size_t MostGrowth() const;
+    // The most output bytes a line gives beyond those of its bytes: its
+    // wrapping, a PHP terminator and its end.  With kMostPerByte it bounds
+    // a chunk's output.
+    std::size_t LineGrowth() const;
 
     void Piece(std::string_view bytes, bool endsLine) override;
 

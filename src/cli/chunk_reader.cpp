@@ -23,8 +23,12 @@ const std::array<bool, 256>& SafeCuts() {
 
 }  // namespace
 
-ChunkReader::ChunkReader(ByteSource& in, Utf8Decoder* decoder, std::size_t size)
-    : in_(in), decoder_(decoder), size_(std::max<std::size_t>(size, 1)) {}
+ChunkReader::ChunkReader(ByteSource& in, Utf8Decoder* decoder, std::size_t size,
+                         std::size_t maxLines)
+    : in_(in),
+      decoder_(decoder),
+      size_(std::max<std::size_t>(size, 1)),
+      maxLines_(std::max<std::size_t>(maxLines, 1)) {}
 
 void ChunkReader::Fill(std::string& text, std::size_t want) {
     while (!ended_ && text.size() < want) {
@@ -50,6 +54,20 @@ void ChunkReader::Fill(std::string& text, std::size_t want) {
     }
 }
 
+std::size_t ChunkReader::LineLimit(std::string_view text) const {
+    // Break bytes are counted, so a CR LF counts twice: a chunk may get fewer
+    // lines than it could, never more.
+    if (text.size() <= maxLines_) return text.size();
+    const auto breaks = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n') +
+                                                 std::count(text.begin(), text.end(), '\r'));
+    if (breaks <= maxLines_) return text.size();
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (IsBreak(text[i]) && ++seen > maxLines_) return i;
+    }
+    return text.size();
+}
+
 bool ChunkReader::Next(Chunk& chunk) {
     std::string& text = chunk.text;
     text.assign(carry_);
@@ -59,15 +77,18 @@ bool ChunkReader::Next(Chunk& chunk) {
 
     for (std::size_t want = size_;; want *= 2) {
         Fill(text, want);
-        if (ended_) {
+        const std::size_t limit = LineLimit(text);
+        if (ended_ && limit == text.size()) {
             // A line cut before the end still needs its own end.
             const bool any = !text.empty() || continued_;
             continued_ = false;
             return any;
         }
-        const auto lastBreak = std::find_if(text.rbegin(), text.rend(), IsBreak);
+        const auto head = text.rbegin() + static_cast<std::ptrdiff_t>(text.size() - limit);
+        const auto lastBreak = std::find_if(head, text.rend(), IsBreak);
         if (lastBreak != text.rend()) {
-            const auto cut = static_cast<std::size_t>(text.rend() - lastBreak);
+            auto cut = static_cast<std::size_t>(text.rend() - lastBreak);
+            if (text[cut - 1] == '\r' && cut < text.size() && text[cut] == '\n') ++cut;
             skipLf_ = cut == text.size() && text.back() == '\r';
             carry_.assign(text, cut);
             text.resize(cut);

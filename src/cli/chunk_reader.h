@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -19,13 +20,14 @@ struct Chunk {
     bool open = false;       // ends inside a line that a later chunk goes on with
 };
 
-// Reads the input and cuts it into chunks of about size bytes.  With a
-// decoder the input is UTF-8 and is decoded as it is read; its failures and
-// read errors are thrown as Failure.  A CR LF split by a cut stays one break:
-// the LF is dropped from the next chunk.
+// Reads the input and cuts it into chunks of about size bytes and at most
+// maxLines lines.  With a decoder the input is UTF-8 and is decoded as it is
+// read; its failures and read errors are thrown as Failure.  A CR LF split by
+// a cut stays one break: the LF is dropped from the next chunk.
 class ChunkReader {
 public:
-    ChunkReader(ByteSource& in, Utf8Decoder* decoder, std::size_t size);
+    ChunkReader(ByteSource& in, Utf8Decoder* decoder, std::size_t size,
+                std::size_t maxLines = std::numeric_limits<std::size_t>::max());
 
     // The next chunk into chunk, reusing its buffer; false at the end.
     bool Next(Chunk& chunk);
@@ -33,10 +35,13 @@ public:
 private:
     // Appends input to text until it holds want bytes or the input ends.
     void Fill(std::string& text, std::size_t want);
+    // How much of text may go into one chunk for its lines.
+    std::size_t LineLimit(std::string_view text) const;
 
     ByteSource& in_;
     Utf8Decoder* decoder_;
     std::size_t size_;
+    std::size_t maxLines_;
     std::string carry_;  // what followed the last cut
     std::string raw_;    // UTF-8 not yet decoded
     bool continued_ = false;

@@ -255,11 +255,15 @@ void ConvertStream(ByteSource& in, ByteSink& out, const Frame& frame, const Sett
         decoder.emplace();
         encoder.emplace();
     }
-    const std::size_t growth = ChunkConverter(settings.conversion, settings.lf).MostGrowth();
-    const std::size_t chunkSize = shape.chunkSize > 0 ? shape.chunkSize : kChunkOutput / growth;
-    // The longest line of a chunk may take its worst size before it shrinks.
-    const std::size_t outputRoom = (chunkSize + 1) * growth + 64;
-    ChunkReader reader(in, decoder ? &*decoder : nullptr, chunkSize);
+    const std::size_t lineGrowth = ChunkConverter(settings.conversion, settings.lf).LineGrowth();
+    const std::size_t chunkSize =
+        shape.chunkSize > 0 ? shape.chunkSize : kChunkOutput / kMostPerByte;
+    const std::size_t chunkLines =
+        shape.chunkLines > 0 ? shape.chunkLines : kChunkOutput / lineGrowth;
+    // Room for the worst; the longest line takes it before it shrinks.
+    const std::size_t outputRoom =
+        (chunkSize + 1) * kMostPerByte + std::min(chunkLines, chunkSize + 1) * lineGrowth + 64;
+    ChunkReader reader(in, decoder ? &*decoder : nullptr, chunkSize, chunkLines);
     const Utf8Encoder* utf8 = encoder ? &*encoder : nullptr;
     if (shape.workers == 0 ||
         !Pipeline(reader, settings, utf8, shape.workers, outputRoom).Run(document)) {

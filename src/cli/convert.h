@@ -9,14 +9,16 @@
 
 namespace zorvane::cli {
 
-// A chunk's output stays under about this many bytes; the chunks in flight
-// are what the run holds in memory, whatever the input's size.
+// A chunk's output stays under twice this many bytes, half for its bytes
+// and half for its lines; the chunks in flight are what the run holds in
+// memory, whatever the input.
 inline constexpr std::size_t kChunkOutput = std::size_t{1} << 20;
 
 // How a run is spread over threads.
 struct StreamShape {
-    std::size_t chunkSize = 0;  // input bytes per chunk; 0: sized by kChunkOutput
-    unsigned workers = 0;       // converting threads; 0: all on the calling thread
+    std::size_t chunkSize = 0;   // input bytes per chunk; 0: sized by kChunkOutput
+    unsigned workers = 0;        // converting threads; 0: all on the calling thread
+    std::size_t chunkLines = 0;  // lines per chunk at most; 0: sized by kChunkOutput
 };
 
 // A worker for each core but one, at most four (past that the one writing

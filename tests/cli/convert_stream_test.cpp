@@ -195,18 +195,26 @@ const std::string kInputs[] = {
 };
 
 TEST(ConvertStream, GivesConvertTextsBytesForAnyChunkSizeAndThreads) {
+    std::vector<StreamShape> shapes;
+    for (const std::size_t chunk : {1, 2, 3, 7, 64, 4096}) {
+        for (const unsigned workers : kWorkerCounts) shapes.push_back({chunk, workers});
+    }
+    // Chunks cut by their count of lines.
+    for (const std::size_t lines : {1, 2, 5}) {
+        for (const unsigned workers : kWorkerCounts) shapes.push_back({4096, workers, lines});
+    }
     for (const char* words : kOptionSets) {
         Settings s;
         s.conversion = Opts(words);
         for (const auto& input : kInputs) {
             const std::string expected = Expected(input, s.conversion);
-            for (const std::size_t chunk : {1, 2, 3, 7, 64, 4096}) {
-                for (const unsigned workers : kWorkerCounts) {
-                    SCOPED_TRACE("options '" + std::string(words) + "', chunk " +
-                                 std::to_string(chunk) + ", " + std::to_string(workers) +
-                                 " workers, input of " + std::to_string(input.size()) + " bytes");
-                    EXPECT_EQ(Stream(input, s, {chunk, workers}), expected);
-                }
+            for (const StreamShape& shape : shapes) {
+                SCOPED_TRACE("options '" + std::string(words) + "', chunk " +
+                             std::to_string(shape.chunkSize) + " bytes and " +
+                             std::to_string(shape.chunkLines) + " lines, " +
+                             std::to_string(shape.workers) + " workers, input of " +
+                             std::to_string(input.size()) + " bytes");
+                EXPECT_EQ(Stream(input, s, shape), expected);
             }
         }
     }
@@ -326,6 +334,20 @@ TEST(ConvertStream, NamesTheLineOfABadCharacterFarIntoTheInput) {
                   }),
                   "line 5001, column 5: character U+4E2D has no Windows-1251 form");
     }
+}
+
+TEST(ChunkReader, KeepsToItsCountOfLines) {
+    // Empty lines give the most output a byte: they are cut by their count.
+    const std::string input = std::string(1000, '\n') + "\r\n\r\n\r\r\n";
+    StringSource in(input);
+    ChunkReader reader(in, nullptr, 4096, 7);
+    Chunk chunk;
+    std::string joined;
+    while (reader.Next(chunk)) {
+        EXPECT_LE(PlainLines(chunk.text).size(), 7u);
+        joined += chunk.text;
+    }
+    EXPECT_EQ(joined, input);
 }
 
 TEST(ChunkReader, CutsLongLinesWhereTheyMayBeCut) {
