@@ -121,7 +121,7 @@ void OutputPane::apply(std::string text) {
     if (!holdsShownText() || !OnlyPairedBreaks(text)) {
         pane_.setText(text);
         shown_ = std::move(text);
-    } else if (text.size() != shown_.size() || text != shown_) {
+    } else if (text != shown_) {
         TextEdit edit = SmallestEdit(shown_, text);
         if (const auto leading = LeadingEdit(shown_, text, edit)) {
             replace(leading->from, leading->oldEnd,

@@ -38,7 +38,7 @@ void StatusBar::paintEvent(QPaintEvent*) {
 
 ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent) {
     setTextVisible(false);
-    show_();
+    display();
 }
 
 void ProgressBar::setMin(int value) {
@@ -57,10 +57,10 @@ void ProgressBar::stepBy(int amount) { setPosition(position_ + amount); }
 
 void ProgressBar::setPosition(int value) {
     position_ = std::clamp(value, min_, max_);
-    show_();
+    display();
 }
 
-void ProgressBar::show_() {
+void ProgressBar::display() {
     // Qt draws minimum == maximum as a busy bar; an empty range is an empty bar here.
     const int qtMax = max_ > min_ ? max_ : min_ + 1;
     if (minimum() != min_ || maximum() != qtMax) setRange(min_, qtMax);

@@ -44,7 +44,7 @@ public:
     int position() const { return position_; }
 
 private:
-    void show_();
+    void display();
     int min_ = 0;
     int max_ = 100;
     int position_ = 0;
