@@ -2,6 +2,8 @@
 // character, one option change and one file open take from the event until
 // the output pane holds the new output, for inputs of growing size, and the
 // program's peak memory.  Prints a table: median, min and max per operation.
+// Arguments, when given, pick the inputs by name ("1 MB", "10 KB", ...), so a
+// profiler can watch one size alone.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -110,9 +112,11 @@ int main(int argc, char** argv) {
                             {1'000'000, "\r\n", "", 21},
                             {10'000'000, "\r\n", "", 7},
                             {1'000'000, " ", ", one paragraph", 7}};
+    const QStringList picked = application.arguments().mid(1);
     for (const Input& input : inputs) {
-        const std::string text = Prose(input.bytes, input.separator);
         const std::string size = SizeName(input.bytes) + input.shape;
+        if (!picked.isEmpty() && !picked.contains(QString::fromStdString(size))) continue;
+        const std::string text = Prose(input.bytes, input.separator);
         window.ClrBtnClick();
         window.InMemo->setText(text);
         window.InMemo->lineCount();

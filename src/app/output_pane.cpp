@@ -26,14 +26,24 @@ bool OnlyPairedBreaks(std::string_view text) {
     return crs == lfs;
 }
 
+// How often c occurs in text, 64 bytes a step so that the compiler can use
+// vector compares: the texts are megabytes.
+std::size_t CountOf(std::string_view text, char c) {
+    constexpr std::size_t kStep = 64;
+    std::size_t count = 0;
+    std::size_t i = 0;
+    for (; i + kStep <= text.size(); i += kStep) {
+        unsigned inStep = 0;
+        for (std::size_t j = 0; j < kStep; ++j) inStep += text[i + j] == c ? 1u : 0u;
+        count += inStep;
+    }
+    for (; i < text.size(); ++i) count += text[i] == c ? 1u : 0u;
+    return count;
+}
+
 // Document position of a byte offset: each CR LF is one block separator.
 int DocumentPosition(std::string_view text, std::size_t offset) {
-    std::size_t pairs = 0;
-    for (std::size_t i = text.find('\r'); i != std::string_view::npos && i < offset;
-         i = text.find('\r', i + 1)) {
-        ++pairs;
-    }
-    return static_cast<int>(offset - pairs);
+    return static_cast<int>(offset - CountOf(text.substr(0, offset), '\r'));
 }
 
 QString DocumentText(std::string_view bytes) {
@@ -107,32 +117,43 @@ std::optional<TextEdit> LeadingEdit(std::string_view before, std::string_view af
     return std::nullopt;
 }
 
-void OutputPane::replace(std::size_t from, std::size_t oldEnd, std::string_view text) {
+void OutputPane::replace(const TextEdit& edit, std::string_view after) {
     QTextCursor cursor(pane_.document());
     cursor.beginEditBlock();
-    cursor.setPosition(DocumentPosition(shown_, from));
-    cursor.setPosition(DocumentPosition(shown_, oldEnd), QTextCursor::KeepAnchor);
-    cursor.insertText(DocumentText(text));
+    cursor.setPosition(DocumentPosition(shown_, edit.from));
+    cursor.setPosition(DocumentPosition(shown_, edit.oldEnd), QTextCursor::KeepAnchor);
+    cursor.insertText(DocumentText(after.substr(edit.from, edit.newEnd - edit.from)));
     cursor.endEditBlock();
-    shown_.replace(from, oldEnd - from, text);
 }
 
 void OutputPane::apply(std::string text) {
-    if (!holdsShownText() || !OnlyPairedBreaks(text)) {
+    const std::string_view after = text;
+    // An edit is exact only where the pane's blocks and the bytes' CR LF pairs
+    // agree.  shown_ holds only pairs, and the cuts fall between whole pairs,
+    // so the new text does too when the bytes that go in do.
+    bool editable = holdsShownText() && shownPaired_;
+    TextEdit edit{};
+    if (editable) {
+        edit = SmallestEdit(shown_, after);
+        editable = OnlyPairedBreaks(after.substr(edit.from, edit.newEnd - edit.from));
+    }
+    if (!editable) {
         pane_.setText(text);
-        shown_ = std::move(text);
-    } else if (text != shown_) {
-        TextEdit edit = SmallestEdit(shown_, text);
-        if (const auto leading = LeadingEdit(shown_, text, edit)) {
-            replace(leading->from, leading->oldEnd,
-                    std::string_view(text).substr(leading->from, leading->newEnd - leading->from));
-            edit = SmallestEdit(shown_, text);
+        shownPaired_ = OnlyPairedBreaks(text);
+    } else if (edit.oldEnd - edit.from != edit.newEnd - edit.from ||
+               std::string_view(shown_).substr(edit.from, edit.oldEnd - edit.from) !=
+                   after.substr(edit.from, edit.newEnd - edit.from)) {
+        if (const auto leading = LeadingEdit(shown_, after, edit)) {
+            replace(*leading, after);
+            shown_.replace(leading->from, leading->oldEnd - leading->from,
+                           after.substr(leading->from, leading->newEnd - leading->from));
+            edit = SmallestEdit(shown_, after);
         }
-        replace(edit.from, edit.oldEnd,
-                std::string_view(text).substr(edit.from, edit.newEnd - edit.from));
+        replace(edit, after);
         // As a replacement of the whole text would, the edits leave no undo step.
         pane_.document()->clearUndoRedoStacks();
     }
+    shown_ = std::move(text);
     revision_ = pane_.document()->revision();
 }
 
@@ -142,6 +163,7 @@ void OutputPane::abandon() {
     clearPending_ = false;
     pane_.clearText();
     shown_.clear();
+    shownPaired_ = true;
     revision_ = pane_.document()->revision();
 }
 

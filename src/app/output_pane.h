@@ -10,6 +10,15 @@ class Memo;
 
 namespace zorvane::app {
 
+// The byte ranges [from, oldEnd) of before and [from, newEnd) of after whose
+// replacement turns before into after; cuts fall only between whole CR LF pairs.
+struct TextEdit {
+    std::size_t from;
+    std::size_t oldEnd;
+    std::size_t newEnd;
+};
+TextEdit SmallestEdit(std::string_view before, std::string_view after);
+
 // Puts each run's output into the output pane by the smallest edit that turns
 // the pane's text into the new one.  Replacing megabytes of text in a Qt edit
 // costs far more than the whole conversion, and a keystroke changes a line or
@@ -36,23 +45,15 @@ public:
 private:
     bool holdsShownText() const;
     void apply(std::string text);
-    void replace(std::size_t from, std::size_t oldEnd, std::string_view text);
+    void replace(const TextEdit& edit, std::string_view after);
 
     platform::Memo& pane_;
-    std::string shown_;  // the pane's text after our last edit
-    int revision_ = -1;  // the document's revision right after it
+    std::string shown_;        // the pane's text after our last edit
+    bool shownPaired_ = true;  // whether every CR and LF in shown_ is in a CR LF pair
+    int revision_ = -1;        // the document's revision right after it
     bool clearPending_ = false;
     bool batching_ = false;
     std::optional<std::string> pending_;  // the text the batch has still to show
 };
-
-// The byte ranges [from, oldEnd) of before and [from, newEnd) of after whose
-// replacement turns before into after; cuts fall only between whole CR LF pairs.
-struct TextEdit {
-    std::size_t from;
-    std::size_t oldEnd;
-    std::size_t newEnd;
-};
-TextEdit SmallestEdit(std::string_view before, std::string_view after);
 
 }  // namespace zorvane::app

@@ -4,6 +4,7 @@
 #include <QSizeGrip>
 #include <QStyleOptionFrame>
 #include <algorithm>
+#include <cstdlib>
 
 namespace zorvane::app {
 
@@ -64,14 +65,19 @@ void ProgressBar::display() {
     // Qt draws minimum == maximum as a busy bar; an empty range is an empty bar here.
     const int qtMax = max_ > min_ ? max_ : min_ + 1;
     if (minimum() != min_ || maximum() != qtMax) setRange(min_, qtMax);
-    if (value() == position_) return;
+    const int shown = value();
+    if (shown == position_) return;
     // Qt repaints at once for every new value, and a run steps once per line:
-    // the widget hears of a step only every few frames, and of a return to the
-    // start always, so a long run still shows a moving bar.
-    constexpr qint64 kRepaintEveryMs = 40;
-    if (position_ == min_ || !shown_.isValid() || shown_.elapsed() >= kRepaintEveryMs) {
-        setValue(position_);
-        shown_.start();
+    // the widget hears of a step only when it moves the bar by a pixel and a
+    // few frames have passed, and of a return to the start always, so a long
+    // run still shows a moving bar.
+    if (position_ != min_) {
+        const qint64 moved = std::abs(qint64{position_} - shown);
+        if (moved * std::max(width(), 1) < qint64{qtMax} - min_) return;
+        constexpr qint64 kRepaintEveryMs = 40;
+        if (shown_.isValid() && shown_.elapsed() < kRepaintEveryMs) return;
     }
+    setValue(position_);
+    shown_.start();
 }
 }  // namespace zorvane::app

@@ -97,8 +97,8 @@ Frame AssembleFrame(const ConversionOptions& o, const TemplateSource& templates,
 void CheckBoxes(OutLines& outLines, const ConversionOptions& options,
                 const TemplateSource& templates, const ErrorSink& onError) {
     Frame frame = AssembleFrame(options, templates, onError);
-    outLines.InsertFront(std::move(frame.head));
-    outLines.Append(std::move(frame.tail));
+    outLines.InsertFront(frame.head);
+    outLines.Append(frame.tail);
 }
 
 }  // namespace zorvane

@@ -1,37 +1,73 @@
 #include "out_lines.h"
 
-#include <iterator>
+#include "convert_line.h"
 
 namespace zorvane {
 
-void OutLines::Insert(std::size_t index, std::string line) {
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(index), std::move(line));
+namespace {
+
+constexpr std::string_view kBreak = "\r\n";
+
+std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
+
+}  // namespace
+
+void OutLines::Clear() {
+    text_.clear();
+    starts_.clear();
 }
 
-void OutLines::InsertFront(std::vector<std::string> lines) {
-    lines_.insert(lines_.begin(), std::make_move_iterator(lines.begin()),
-                  std::make_move_iterator(lines.end()));
-}
-
-void OutLines::Append(std::vector<std::string> lines) {
-    lines_.insert(lines_.end(), std::make_move_iterator(lines.begin()),
-                  std::make_move_iterator(lines.end()));
-}
-
-std::string OutLines::Text() const {
-    std::size_t size = 0;
-    for (const auto& line : lines_) size += line.size() + 2;
-    std::string text;
-    text.reserve(size);
-    for (const auto& line : lines_) {
-        const auto nul = line.find('\0');
-        if (nul != std::string::npos) {
-            text.append(line, 0, nul);
-            return text;
-        }
-        text += line;
-        text += "\r\n";
+void OutLines::InsertFront(const std::vector<std::string>& lines) {
+    if (lines.empty()) return;
+    std::string head;
+    std::vector<std::size_t> starts;
+    for (const auto& line : lines) {
+        starts.push_back(head.size());
+        head += line;
+        head += kBreak;
     }
+    for (auto& start : starts_) start += head.size();
+    starts_.insert(starts_.begin(), starts.begin(), starts.end());
+    text_.insert(0, head);
+}
+
+void OutLines::Append(std::string_view line) {
+    StartLine();
+    text_ += line;
+    text_ += kBreak;
+}
+
+void OutLines::Append(const std::vector<std::string>& lines) {
+    for (const auto& line : lines) Append(line);
+}
+
+void OutLines::AppendConverted(std::string_view line, const ConversionOptions& options) {
+    // The first line of a run makes room for as much as the last run gave.
+    if (text_.empty() && text_.capacity() < lastSize_) text_.reserve(lastSize_);
+    StartLine();
+    AppendConvertedLine(text_, line, options);
+    text_ += kBreak;
+}
+
+std::string_view OutLines::operator[](std::size_t index) const {
+    const std::size_t end = index + 1 < starts_.size() ? starts_[index + 1] : text_.size();
+    return std::string_view(text_).substr(starts_[index], end - starts_[index] - kBreak.size());
+}
+
+std::vector<std::string> OutLines::Lines() const {
+    std::vector<std::string> lines;
+    lines.reserve(Count());
+    for (std::size_t i = 0; i < Count(); ++i) lines.emplace_back((*this)[i]);
+    return lines;
+}
+
+std::string OutLines::Text() const { return std::string(UpToNul(text_)); }
+
+std::string OutLines::TakeText() {
+    text_.resize(UpToNul(text_).size());
+    lastSize_ = text_.size();
+    std::string text = std::move(text_);
+    Clear();
     return text;
 }
 

@@ -2,28 +2,41 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "options.h"
 
 namespace zorvane {
 
-// The working list of output lines of one run.
+// The working list of output lines of one run.  The lines live in one buffer,
+// each followed by CR LF, so that the run's text is that buffer as it stands:
+// a run over a book's worth of lines allocates once instead of once a line.
 class OutLines {
 public:
-    void Clear() { lines_.clear(); }
-    void Insert(std::size_t index, std::string line);
+    void Clear();
     // Puts lines at indexes 0, 1, 2, ... in their order, ahead of what is there.
-    void InsertFront(std::vector<std::string> lines);
-    void Append(std::string line) { lines_.push_back(std::move(line)); }
-    void Append(std::vector<std::string> lines);
-    std::size_t Count() const { return lines_.size(); }
-    const std::string& operator[](std::size_t index) const { return lines_[index]; }
-    const std::vector<std::string>& Lines() const { return lines_; }
+    void InsertFront(const std::vector<std::string>& lines);
+    void Append(std::string_view line);
+    void Append(const std::vector<std::string>& lines);
+    // ConvertLine(line, options), appended.
+    void AppendConverted(std::string_view line, const ConversionOptions& options);
+
+    std::size_t Count() const { return starts_.size(); }
+    std::string_view operator[](std::size_t index) const;
+    std::vector<std::string> Lines() const;
 
     // Every line followed by CR LF; the text ends at a NUL, as a C string would.
     std::string Text() const;
+    // The same text, moved out; the list is empty after it.
+    std::string TakeText();
 
 private:
-    std::vector<std::string> lines_;
+    void StartLine() { starts_.push_back(text_.size()); }
+
+    std::string text_;
+    std::vector<std::size_t> starts_;  // where each line begins in text_
+    std::size_t lastSize_ = 0;         // the size of the last text taken, for the next run
 };
 
 }  // namespace zorvane

@@ -1,7 +1,5 @@
 #include "run.h"
 
-#include "convert_line.h"
-
 namespace zorvane {
 
 void RunConversion(const RunInput& input, const TemplateSource& templates, const ErrorSink& onError,
@@ -12,14 +10,13 @@ void RunConversion(const RunInput& input, const TemplateSource& templates, const
         view.SetProgressMin(0);
         view.SetProgressMax(static_cast<int>(input.lines.size()) - 1);
         for (const std::string_view line : input.lines) {
-            outLines.Append(ConvertLine(line, input.options));
+            outLines.AppendConverted(line, input.options);
             view.StepProgress(1);
         }
     }
     CheckBoxes(outLines, input.options, templates, onError);
-    view.SetOutput(outLines.Text());
+    view.SetOutput(outLines.TakeText());
     view.SetProgressPosition(0);
-    outLines.Clear();
 }
 
 namespace {

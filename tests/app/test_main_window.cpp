@@ -204,6 +204,27 @@ private Q_SLOTS:
         }
     }
 
+    // Bytes with a lone CR or LF are no block-for-pair match: the pane must
+    // still end up holding each text exactly, whatever came before.
+    void outputPaneTakesLoneBreaks_data() {
+        QTest::addColumn<QByteArrayList>("texts");
+        QTest::newRow("lone CR, then pairs")
+            << QByteArrayList{"x\ry\r\nz\r\n", "x\r\ny\r\nz\r\n", "x\r\ny\r\nzz\r\n"};
+        QTest::newRow("pairs, then a lone LF")
+            << QByteArrayList{"a\r\nb\r\n", "a\r\n\nb\r\n", "a\r\nb\r\n"};
+    }
+    void outputPaneTakesLoneBreaks() {
+        QFETCH(QByteArrayList, texts);
+        zorvane::platform::Memo memo;
+        OutputPane pane(memo);
+        for (const QByteArray& text : texts) {
+            pane.show(text.toStdString());
+            QByteArray expected = text;
+            expected.replace("\r\n", "\n").replace('\r', '\n').replace("\n", "\r\n");
+            QCOMPARE(QByteArray::fromStdString(memo.text()), expected);
+        }
+    }
+
     void wrappedLineGivesSeveralOutputLines() {
         form_->ListBox->setChecked(true);
         form_->InMemo->setText(std::string(300, 'a'));
