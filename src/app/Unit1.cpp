@@ -62,7 +62,7 @@ class WindowView final : public RunView {
 public:
     WindowView(OutputPane& out, ProgressBar& progress) : out_(out), progress_(progress) {}
     void ClearOutput() override { out_.clear(); }
-    void SetOutput(std::string text) override { out_.show(std::move(text)); }
+    std::string SetOutput(std::string text) override { return out_.show(std::move(text)); }
     void SetProgressMin(int value) override { progress_.setMin(value); }
     void SetProgressMax(int value) override { progress_.setMax(value); }
     void StepProgress(int by) override { progress_.stepBy(by); }

@@ -46,12 +46,6 @@ int DocumentPosition(std::string_view text, std::size_t offset) {
     return static_cast<int>(offset - CountOf(text.substr(0, offset), '\r'));
 }
 
-QString DocumentText(std::string_view bytes) {
-    QString text = platform::DecodeCp1251(bytes);
-    text.remove(u'\r');
-    return text;
-}
-
 }  // namespace
 
 // Lengths of the common start and end, a block at a time: the texts are megabytes.
@@ -88,13 +82,12 @@ TextEdit SmallestEdit(std::string_view before, std::string_view after) {
 
 bool OutputPane::holdsShownText() const { return pane_.document()->revision() == revision_; }
 
-void OutputPane::show(std::string text) {
+std::string OutputPane::show(std::string text) {
     clearPending_ = false;
-    if (batching_) {
-        pending_ = std::move(text);
-    } else {
-        apply(std::move(text));
-    }
+    if (!batching_) return apply(std::move(text));
+    std::string spent = pending_ ? std::move(*pending_) : std::string();
+    pending_ = std::move(text);
+    return spent;
 }
 
 // An option that adds lines around the text changes both of its ends: one
@@ -122,11 +115,12 @@ void OutputPane::replace(const TextEdit& edit, std::string_view after) {
     cursor.beginEditBlock();
     cursor.setPosition(DocumentPosition(shown_, edit.from));
     cursor.setPosition(DocumentPosition(shown_, edit.oldEnd), QTextCursor::KeepAnchor);
-    cursor.insertText(DocumentText(after.substr(edit.from, edit.newEnd - edit.from)));
+    cursor.insertText(
+        platform::DecodeCp1251WithoutCr(after.substr(edit.from, edit.newEnd - edit.from)));
     cursor.endEditBlock();
 }
 
-void OutputPane::apply(std::string text) {
+std::string OutputPane::apply(std::string text) {
     const std::string_view after = text;
     // An edit is exact only where the pane's blocks and the bytes' CR LF pairs
     // agree.  shown_ holds only pairs, and the cuts fall between whole pairs,
@@ -143,6 +137,9 @@ void OutputPane::apply(std::string text) {
     } else if (edit.oldEnd - edit.from != edit.newEnd - edit.from ||
                std::string_view(shown_).substr(edit.from, edit.oldEnd - edit.from) !=
                    after.substr(edit.from, edit.newEnd - edit.from)) {
+        // As a replacement of the whole text would, the edits leave no undo
+        // step; not recording them also spares a copy of what they replace.
+        pane_.document()->setUndoRedoEnabled(false);
         if (const auto leading = LeadingEdit(shown_, after, edit)) {
             replace(*leading, after);
             shown_.replace(leading->from, leading->oldEnd - leading->from,
@@ -150,11 +147,11 @@ void OutputPane::apply(std::string text) {
             edit = SmallestEdit(shown_, after);
         }
         replace(edit, after);
-        // As a replacement of the whole text would, the edits leave no undo step.
-        pane_.document()->clearUndoRedoStacks();
+        pane_.document()->setUndoRedoEnabled(true);
     }
-    shown_ = std::move(text);
+    std::swap(shown_, text);
     revision_ = pane_.document()->revision();
+    return text;
 }
 
 void OutputPane::abandon() {

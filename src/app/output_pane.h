@@ -30,7 +30,8 @@ public:
     // The run's emptying of the pane: it happens for real only when something
     // could show the empty pane (showModal) or the run ends early (abandon).
     void clear() { clearPending_ = true; }
-    void show(std::string text);
+    // Returns the pane's former text, or an empty string, as storage to reuse.
+    std::string show(std::string text);
     // A run that ended early leaves the pane emptied.
     void abandon();
     // A modal box is about to show the window: the pane must hold what the
@@ -44,7 +45,7 @@ public:
 
 private:
     bool holdsShownText() const;
-    void apply(std::string text);
+    std::string apply(std::string text);
     void replace(const TextEdit& edit, std::string_view after);
 
     platform::Memo& pane_;

@@ -42,8 +42,9 @@ void OutLines::Append(const std::vector<std::string>& lines) {
 }
 
 void OutLines::AppendConverted(std::string_view line, const ConversionOptions& options) {
-    // The first line of a run makes room for as much as the last run gave.
-    if (text_.empty() && text_.capacity() < lastSize_) text_.reserve(lastSize_);
+    // The first line of a run makes room for as much as the last run gave, and
+    // for the slack that a line's conversion asks for beyond its end.
+    if (text_.empty()) text_.reserve(lastSize_ + lastSize_ / 16 + 4096);
     StartLine();
     AppendConvertedLine(text_, line, options);
     text_ += kBreak;
@@ -69,6 +70,12 @@ std::string OutLines::TakeText() {
     std::string text = std::move(text_);
     Clear();
     return text;
+}
+
+void OutLines::Reuse(std::string buffer) {
+    if (!text_.empty() || buffer.capacity() <= text_.capacity()) return;
+    buffer.clear();
+    text_ = std::move(buffer);
 }
 
 }  // namespace zorvane

@@ -30,6 +30,8 @@ public:
     std::string Text() const;
     // The same text, moved out; the list is empty after it.
     std::string TakeText();
+    // Storage for the next lines, when it is larger than what the list holds.
+    void Reuse(std::string buffer);
 
 private:
     void StartLine() { starts_.push_back(text_.size()); }

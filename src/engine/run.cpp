@@ -15,7 +15,7 @@ void RunConversion(const RunInput& input, const TemplateSource& templates, const
         }
     }
     CheckBoxes(outLines, input.options, templates, onError);
-    view.SetOutput(outLines.TakeText());
+    outLines.Reuse(view.SetOutput(outLines.TakeText()));
     view.SetProgressPosition(0);
 }
 
@@ -24,7 +24,10 @@ namespace {
 class NullView final : public RunView {
 public:
     void ClearOutput() override {}
-    void SetOutput(std::string text) override { text_ = std::move(text); }
+    std::string SetOutput(std::string text) override {
+        text_ = std::move(text);
+        return {};
+    }
     void SetProgressMin(int) override {}
     void SetProgressMax(int) override {}
     void StepProgress(int) override {}

@@ -16,7 +16,10 @@ class RunView {
 public:
     virtual ~RunView() = default;
     virtual void ClearOutput() = 0;
-    virtual void SetOutput(std::string text) = 0;
+    // Takes the run's text and gives back a spent buffer (its bytes do not
+    // matter), or an empty string: the next run builds its text in that
+    // storage, so that a large output needs no fresh memory on every run.
+    virtual std::string SetOutput(std::string text) = 0;
     virtual void SetProgressMin(int value) = 0;
     virtual void SetProgressMax(int value) = 0;
     virtual void StepProgress(int by) = 0;

@@ -20,9 +20,11 @@ public:
         calls.push_back("clear");
         output.clear();
     }
-    void SetOutput(std::string text) override {
+    // Gives back the text it held, so that every next run starts in a used buffer.
+    std::string SetOutput(std::string text) override {
         calls.push_back("set");
-        output = std::move(text);
+        std::swap(output, text);
+        return text;
     }
     void SetProgressMin(int v) override { calls.push_back("min " + std::to_string(v)); }
     void SetProgressMax(int v) override { calls.push_back("max " + std::to_string(v)); }

@@ -110,6 +110,18 @@ QString DecodeCp1251(std::string_view bytes) {
     return text;
 }
 
+QString DecodeCp1251WithoutCr(std::string_view bytes) {
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    QChar* const begin = text.data();
+    QChar* out = begin;
+    for (const char c : bytes) {
+        *out = QChar(Cp1251ToUnicode(static_cast<unsigned char>(c)));
+        out += c != '\r' ? 1 : 0;
+    }
+    text.truncate(out - begin);
+    return text;
+}
+
 std::string EncodeCp1251(QStringView text) {
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(text.size()));

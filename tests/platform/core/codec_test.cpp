@@ -92,5 +92,11 @@ TEST(Codec, DecodeKeepsNulAndLength) {
     EXPECT_EQ(text[2], QChar(char16_t{0x98}));
 }
 
+TEST(Codec, DecodeWithoutCrDropsEveryCrAndOnlyThem) {
+    EXPECT_EQ(DecodeCp1251WithoutCr(std::string("\r\xC6\r\n\0\r\r\n\x98\r", 10)),
+              QString::fromUtf16(u"\u0416\n\0\n\u0098", 5));
+    EXPECT_EQ(DecodeCp1251WithoutCr(""), QString());
+}
+
 }  // namespace
 }  // namespace zorvane::platform
