@@ -144,6 +144,28 @@ int main(int argc, char** argv) {
             window.SemiBox->setChecked(on);
         });
         Row("option change, every line (SemiBox)", size, option);
+        {
+            // What Qt alone takes to put the other output into a pane of the
+            // same size and font, in one edit as the output pane does.
+            window.SemiBox->setChecked(true);
+            const QString semiOn = zorvane::platform::DecodeCp1251WithoutCr(window.OutMemo->text());
+            window.SemiBox->setChecked(false);
+            const QString semiOff =
+                zorvane::platform::DecodeCp1251WithoutCr(window.OutMemo->text());
+            QPlainTextEdit bare;
+            bare.setFont(window.OutMemo->font());
+            bare.resize(window.OutMemo->size());
+            bare.show();
+            bare.setPlainText(semiOff);
+            QCoreApplication::processEvents();
+            bool semi = false;
+            Row("  bare QPlainTextEdit, same change", size, Measure(input.runs, [&] {
+                    semi = !semi;
+                    QTextCursor cursor(bare.document());
+                    cursor.select(QTextCursor::Document);
+                    cursor.insertText(semi ? semiOn : semiOff);
+                }));
+        }
         window.SemiBox->setChecked(false);
         bool par = false;
         const Figures frame = Measure(input.runs, [&] {
