@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace zorvane::platform {
 namespace {
@@ -111,12 +112,35 @@ QString DecodeCp1251(std::string_view bytes) {
 }
 
 QString DecodeCp1251WithoutCr(std::string_view bytes) {
+    // Output panes are megabytes of ASCII references: eight ASCII bytes
+    // without a CR are widened as a block, the rest a byte at a time.
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kCrs = kOnes * '\r';
     QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
-    QChar* const begin = text.data();
-    QChar* out = begin;
-    for (const char c : bytes) {
-        *out = QChar(Cp1251ToUnicode(static_cast<unsigned char>(c)));
-        out += c != '\r' ? 1 : 0;
+    char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
+    char16_t* out = begin;
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        const std::uint64_t x = word ^ kCrs;  // a zero byte where a CR was
+        const bool hasCr = ((x - kOnes) & ~x & kHighBits) != 0;
+        if ((word & kHighBits) == 0 && !hasCr) {
+            for (int i = 0; i < 8; ++i) out[i] = static_cast<unsigned char>(p[i]);
+            out += 8;
+            p += 8;
+            continue;
+        }
+        for (int i = 0; i < 8; ++i, ++p) {
+            *out = Cp1251ToUnicode(static_cast<unsigned char>(*p));
+            out += *p != '\r' ? 1 : 0;
+        }
+    }
+    for (; p != end; ++p) {
+        *out = Cp1251ToUnicode(static_cast<unsigned char>(*p));
+        out += *p != '\r' ? 1 : 0;
     }
     text.truncate(out - begin);
     return text;
