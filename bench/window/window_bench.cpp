@@ -80,6 +80,19 @@ void TypeInTheMiddle(QPlainTextEdit& edit, int position) {
                         Qt::NoModifier);
 }
 
+// How far one keystroke's run lifts the resident memory above what the
+// program held before it, next to the size of the output it makes.  Writing 5
+// to clear_refs restarts the high-water mark.
+void ReportRunMemory(TForm1& window, int position) {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = StatusKiB("VmRSS:");
+    TypeInTheMiddle(*window.InMemo, position);
+    const long peak = StatusKiB("VmHWM:");
+    std::printf("  one run's working memory: %.1f MiB above %.1f MiB resident, output %.1f MiB\n",
+                (peak - before) / 1024.0, before / 1024.0,
+                static_cast<double>(window.OutMemo->document()->characterCount()) / 1048576.0);
+}
+
 std::string SizeName(std::size_t bytes) {
     if (bytes >= 1'000'000) return std::to_string(bytes / 1'000'000) + " MB";
     return std::to_string(bytes / 1000) + " KB";
@@ -124,6 +137,7 @@ int main(int argc, char** argv) {
 
         const Figures key = Measure(input.runs, [&] { TypeInTheMiddle(*window.InMemo, middle); });
         Row("keystroke (InMemo to OutMemo)", size, key, StatusKiB("VmHWM:"));
+        ReportRunMemory(window, middle);
 
         if (input.separator[0] == ' ') {
             // What Qt alone takes for the same keystroke in a pane of the same size and font.
