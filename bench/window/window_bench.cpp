@@ -162,10 +162,10 @@ int main(int argc, char** argv) {
             // What Qt alone takes to put the other output into a pane of the
             // same size and font, in one edit as the output pane does.
             window.SemiBox->setChecked(true);
-            const QString semiOn = zorvane::platform::DecodeCp1251WithoutCr(window.OutMemo->text());
+            const QString semiOn = zorvane::platform::DecodeCp1251Breaks(window.OutMemo->text());
             window.SemiBox->setChecked(false);
             const QString semiOff =
-                zorvane::platform::DecodeCp1251WithoutCr(window.OutMemo->text());
+                zorvane::platform::DecodeCp1251Breaks(window.OutMemo->text());
             QPlainTextEdit bare;
             bare.setFont(window.OutMemo->font());
             bare.resize(window.OutMemo->size());

@@ -116,7 +116,7 @@ void OutputPane::replace(const TextEdit& edit, std::string_view after) {
     cursor.setPosition(DocumentPosition(shown_, edit.from));
     cursor.setPosition(DocumentPosition(shown_, edit.oldEnd), QTextCursor::KeepAnchor);
     cursor.insertText(
-        platform::DecodeCp1251WithoutCr(after.substr(edit.from, edit.newEnd - edit.from)));
+        platform::DecodeCp1251Breaks(after.substr(edit.from, edit.newEnd - edit.from)));
     cursor.endEditBlock();
 }
 

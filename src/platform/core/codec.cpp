@@ -111,7 +111,7 @@ QString DecodeCp1251(std::string_view bytes) {
     return text;
 }
 
-QString DecodeCp1251WithoutCr(std::string_view bytes) {
+QString DecodeCp1251Breaks(std::string_view bytes) {
     // Output panes are megabytes of ASCII references: eight ASCII bytes
     // without a CR are widened as a block, the rest a byte at a time.
     constexpr std::uint64_t kHighBits = 0x8080808080808080u;
@@ -122,6 +122,15 @@ QString DecodeCp1251WithoutCr(std::string_view bytes) {
     char16_t* out = begin;
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
+    // A CR is dropped before an LF and is an LF anywhere else.
+    const auto one = [&] {
+        if (*p != '\r') {
+            *out++ = Cp1251ToUnicode(static_cast<unsigned char>(*p));
+        } else if (p + 1 == end || p[1] != '\n') {
+            *out++ = u'\n';
+        }
+        ++p;
+    };
     while (end - p >= 8) {
         std::uint64_t word;
         std::memcpy(&word, p, sizeof word);
@@ -131,17 +140,11 @@ QString DecodeCp1251WithoutCr(std::string_view bytes) {
             for (int i = 0; i < 8; ++i) out[i] = static_cast<unsigned char>(p[i]);
             out += 8;
             p += 8;
-            continue;
-        }
-        for (int i = 0; i < 8; ++i, ++p) {
-            *out = Cp1251ToUnicode(static_cast<unsigned char>(*p));
-            out += *p != '\r' ? 1 : 0;
+        } else {
+            for (int i = 0; i < 8; ++i) one();
         }
     }
-    for (; p != end; ++p) {
-        *out = Cp1251ToUnicode(static_cast<unsigned char>(*p));
-        out += *p != '\r' ? 1 : 0;
-    }
+    while (p != end) one();
     text.truncate(out - begin);
     return text;
 }

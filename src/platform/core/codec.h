@@ -18,8 +18,9 @@ std::optional<unsigned char> UnicodeToCp1251(char32_t cp);
 
 // Windows-1251 bytes as text, byte for byte.
 QString DecodeCp1251(std::string_view bytes);
-// The same without the CRs: what an edit holds for bytes whose breaks are CR LF.
-QString DecodeCp1251WithoutCr(std::string_view bytes);
+// The same with every break (CR LF, a lone CR, a lone LF) as one LF: the text
+// that a plain-text edit holds for the bytes.
+QString DecodeCp1251Breaks(std::string_view bytes);
 
 // Text as Windows-1251 bytes; a character the code page lacks (an unpaired
 // surrogate too) becomes '?', as Windows' own ANSI conversion does.

@@ -55,13 +55,6 @@ void replaceRun(std::vector<T>& list, std::size_t at, std::size_t count, std::ve
                 std::make_move_iterator(with.begin()), std::make_move_iterator(with.end()));
 }
 
-QString withHardBreaks(std::string_view bytes) {
-    QString text = DecodeCp1251(bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    return text;
-}
-
 // Everything the breaks of an unchanged block depend on.  While it stays the
 // same, Qt's layouts of unchanged blocks keep their lines.
 struct LayoutKey {
@@ -249,7 +242,7 @@ std::optional<Memo::LineSpan> Memo::controlLine(int index) {
 }
 
 void Memo::insertLine(int index, std::string_view line) {
-    const QString text = withHardBreaks(line);
+    const QString text = DecodeCp1251Breaks(line);
     if (const auto at = controlLine(index)) {
         replaceRange(at->start, at->start, text + u'\n');
     } else if (const auto before = controlLine(index - 1); before && before->length > 0) {
@@ -308,7 +301,7 @@ void Memo::placeCaret(int position) {
 }
 
 void Memo::setText(std::string_view bytes) {
-    const QString text = withHardBreaks(bytes);
+    const QString text = DecodeCp1251Breaks(bytes);
     QString current = document()->toRawText();
     current.replace(QChar::ParagraphSeparator, u'\n');
     if (text == current) return;

@@ -92,22 +92,23 @@ TEST(Codec, DecodeKeepsNulAndLength) {
     EXPECT_EQ(text[2], QChar(char16_t{0x98}));
 }
 
-TEST(Codec, DecodeWithoutCrDropsEveryCrAndOnlyThem) {
-    EXPECT_EQ(DecodeCp1251WithoutCr(std::string("\r\xC6\r\n\0\r\r\n\x98\r", 10)),
-              QString::fromUtf16(u"\u0416\n\0\n\u0098", 5));
-    EXPECT_EQ(DecodeCp1251WithoutCr(""), QString());
-    // Every place of a CR and of a high byte in runs of ASCII around the
-    // eight-byte steps.
+TEST(Codec, DecodeBreaksMakesEveryBreakOneLf) {
+    EXPECT_EQ(DecodeCp1251Breaks(std::string("\r\xC6\r\n\0\r\r\n\x98\r", 10)),
+              QString::fromUtf16(u"\n\u0416\n\0\n\n\u0098\n", 8));
+    EXPECT_EQ(DecodeCp1251Breaks(""), QString());
+    // Every place of a CR, an LF and a high byte in runs of ASCII around the
+    // eight-byte steps, against a plain decode and replace.
     for (std::size_t size = 1; size <= 24; ++size) {
         for (std::size_t at = 0; at < size; ++at) {
-            for (const char odd : {'\r', '\xC6', '\x80'}) {
+            for (const char odd : {'\r', '\n', '\xC6', '\x80'}) {
                 std::string bytes(size, 'a');
                 bytes[at] = odd;
                 bytes[size - 1 - at / 2] = '\r';
                 QString expected = DecodeCp1251(bytes);
-                expected.remove(u'\r');
+                expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                    .replace(u'\r', u'\n');
                 SCOPED_TRACE(testing::Message() << size << " " << at << " " << int(odd));
-                EXPECT_EQ(DecodeCp1251WithoutCr(bytes), expected);
+                EXPECT_EQ(DecodeCp1251Breaks(bytes), expected);
             }
         }
     }
