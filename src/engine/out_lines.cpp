@@ -67,7 +67,9 @@ std::string OutLines::Text() const { return std::string(UpToNul(text_)); }
 std::string OutLines::TakeText() {
     text_.resize(UpToNul(text_).size());
     lastSize_ = text_.size();
-    std::string text = std::move(text_);
+    // A text far smaller than the storage (the frame-only first run of an
+    // option change) is copied out, so the storage stays for the next run.
+    std::string text = text_.size() < text_.capacity() / 4 ? std::string(text_) : std::move(text_);
     Clear();
     return text;
 }

@@ -20,16 +20,21 @@ public:
         calls.push_back("clear");
         output.clear();
     }
-    // Gives back the text it held, so that every next run starts in a used buffer.
+    // Gives back the text of the run before, bytes and all, as the output pane
+    // does, so that every next run starts in a used buffer.
     std::string SetOutput(std::string text) override {
         calls.push_back("set");
-        std::swap(output, text);
+        output = text;
+        std::swap(spent_, text);
         return text;
     }
     void SetProgressMin(int v) override { calls.push_back("min " + std::to_string(v)); }
     void SetProgressMax(int v) override { calls.push_back("max " + std::to_string(v)); }
     void StepProgress(int by) override { calls.push_back("step " + std::to_string(by)); }
     void SetProgressPosition(int v) override { calls.push_back("pos " + std::to_string(v)); }
+
+private:
+    std::string spent_;
 };
 
 struct RunFixture : testing::Test {
@@ -75,6 +80,28 @@ TEST_F(RunFixture, TextEndsAtANulInATemplateLine) {
     templates.files["end_ptrn.htm"] = {"foot"};
     Run({"x"}, "html");
     EXPECT_EQ(view.output, "head\r\na");
+}
+
+// Each run builds in storage that the view gave back, large or small: no byte
+// of an earlier text may show through.
+TEST_F(RunFixture, RunsInReusedStorageGiveExactlyTheirText) {
+    const std::vector<std::string> many(300, "\xC6\xE6 abc");
+    const std::vector<std::string> others(200, "\xC0");
+    const struct {
+        const std::vector<std::string>* lines;
+        const char* options;
+        bool enabled;
+    } runs[] = {{&many, "semi", true}, {&many, "hex", true},   {&many, "", true},
+                {&others, "", true},   {&many, "list", false}, {&others, "par", true},
+                {&many, "semi", true}, {&many, "", true}};
+    for (const auto& run : runs) {
+        const std::vector<std::string_view> lines = ViewsOf(*run.lines);
+        Run(lines, run.options, run.enabled);
+        const std::vector<std::string_view> converted =
+            run.enabled ? lines : std::vector<std::string_view>{};
+        EXPECT_EQ(view.output, ConvertText(converted, Opts(run.options), templates, log.Sink()))
+            << run.options;
+    }
 }
 
 TEST_F(RunFixture, ReadErrorLeavesOutputEmptied) {
