@@ -52,17 +52,36 @@ struct Figures {
     double median, min, max;
 };
 
-Figures Measure(int runs, const std::function<void()>& operation) {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        operation();
-        ms.push_back(clock.nsecsElapsed() / 1e6);
-        QCoreApplication::processEvents();  // let paints happen between runs, as for a user
-    }
+Figures Summary(std::vector<double> ms) {
     std::sort(ms.begin(), ms.end());
     return {ms[ms.size() / 2], ms.front(), ms.back()};
+}
+
+double Time(const std::function<void()>& operation) {
+    QElapsedTimer clock;
+    clock.start();
+    operation();
+    const double ms = clock.nsecsElapsed() / 1e6;
+    QCoreApplication::processEvents();  // let paints happen between runs, as for a user
+    return ms;
+}
+
+Figures Measure(int runs, const std::function<void()>& operation) {
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) ms.push_back(Time(operation));
+    return Summary(std::move(ms));
+}
+
+// Ours and Qt's alone, taking turns, so that the machine's ups and downs fall
+// on both alike.
+std::pair<Figures, Figures> MeasureSideBySide(int runs, const std::function<void()>& ours,
+                                              const std::function<void()>& bare) {
+    std::vector<double> a, b;
+    for (int i = 0; i < runs; ++i) {
+        a.push_back(Time(ours));
+        b.push_back(Time(bare));
+    }
+    return {Summary(std::move(a)), Summary(std::move(b))};
 }
 
 void Row(const char* operation, const std::string& size, const Figures& f, long peakKiB = -1) {
@@ -124,7 +143,7 @@ int main(int argc, char** argv) {
                             {100'000, "\r\n", "", 21},
                             {1'000'000, "\r\n", "", 21},
                             {10'000'000, "\r\n", "", 7},
-                            {1'000'000, " ", ", one paragraph", 7}};
+                            {1'000'000, " ", ", one paragraph", 11}};
     const QStringList picked = application.arguments().mid(1);
     for (const Input& input : inputs) {
         const std::string size = SizeName(input.bytes) + input.shape;
@@ -135,10 +154,7 @@ int main(int argc, char** argv) {
         window.InMemo->lineCount();
         const int middle = static_cast<int>(window.InMemo->document()->characterCount() / 2);
 
-        const Figures key = Measure(input.runs, [&] { TypeInTheMiddle(*window.InMemo, middle); });
-        Row("keystroke (InMemo to OutMemo)", size, key, StatusKiB("VmHWM:"));
-        ReportRunMemory(window, middle);
-
+        const auto ourKey = [&] { TypeInTheMiddle(*window.InMemo, middle); };
         if (input.separator[0] == ' ') {
             // What Qt alone takes for the same keystroke in a pane of the same size and font.
             QPlainTextEdit bare;
@@ -147,38 +163,46 @@ int main(int argc, char** argv) {
             bare.show();
             bare.setPlainText(zorvane::platform::DecodeCp1251(text));
             QCoreApplication::processEvents();
-            Row("  bare QPlainTextEdit, same key", size,
-                Measure(input.runs, [&] { TypeInTheMiddle(bare, middle); }));
+            const auto [key, bareKey] =
+                MeasureSideBySide(input.runs, ourKey, [&] { TypeInTheMiddle(bare, middle); });
+            Row("keystroke (InMemo to OutMemo)", size, key, StatusKiB("VmHWM:"));
+            Row("  bare QPlainTextEdit, same key", size, bareKey);
+            ReportRunMemory(window, middle);
             continue;
         }
+        Row("keystroke (InMemo to OutMemo)", size, Measure(input.runs, ourKey),
+            StatusKiB("VmHWM:"));
+        ReportRunMemory(window, middle);
 
-        bool on = false;
-        const Figures option = Measure(input.runs, [&] {
-            on = !on;
-            window.SemiBox->setChecked(on);
-        });
-        Row("option change, every line (SemiBox)", size, option);
         {
             // What Qt alone takes to put the other output into a pane of the
             // same size and font, in one edit as the output pane does.
             window.SemiBox->setChecked(true);
             const QString semiOn = zorvane::platform::DecodeCp1251Breaks(window.OutMemo->text());
             window.SemiBox->setChecked(false);
-            const QString semiOff =
-                zorvane::platform::DecodeCp1251Breaks(window.OutMemo->text());
+            const QString semiOff = zorvane::platform::DecodeCp1251Breaks(window.OutMemo->text());
             QPlainTextEdit bare;
             bare.setFont(window.OutMemo->font());
             bare.resize(window.OutMemo->size());
             bare.show();
             bare.setPlainText(semiOff);
             QCoreApplication::processEvents();
-            bool semi = false;
-            Row("  bare QPlainTextEdit, same change", size, Measure(input.runs, [&] {
-                    semi = !semi;
+            bool on = false;
+            bool bareOn = false;
+            const auto [option, bareOption] = MeasureSideBySide(
+                input.runs,
+                [&] {
+                    on = !on;
+                    window.SemiBox->setChecked(on);
+                },
+                [&] {
+                    bareOn = !bareOn;
                     QTextCursor cursor(bare.document());
                     cursor.select(QTextCursor::Document);
-                    cursor.insertText(semi ? semiOn : semiOff);
-                }));
+                    cursor.insertText(bareOn ? semiOn : semiOff);
+                });
+            Row("option change, every line (SemiBox)", size, option);
+            Row("  bare QPlainTextEdit, same change", size, bareOption);
         }
         window.SemiBox->setChecked(false);
         bool par = false;
