@@ -107,7 +107,7 @@ void ReportRunMemory(TForm1& window, int position) {
     const long before = StatusKiB("VmRSS:");
     TypeInTheMiddle(*window.InMemo, position);
     const long peak = StatusKiB("VmHWM:");
-    std::printf("  one run's working memory: %.1f MiB above %.1f MiB resident, output %.1f MiB\n",
+    std::printf("  one run's working memory: %.1f MiB above %.1f MiB resident, output %.2f MiB\n",
                 (peak - before) / 1024.0, before / 1024.0,
                 static_cast<double>(window.OutMemo->document()->characterCount()) / 1048576.0);
 }
@@ -220,7 +220,7 @@ int main(int argc, char** argv) {
             file.write(text.data(), static_cast<qint64>(text.size()));
             file.close();
             window.OFDialog->setChooser([&](QFileDialog&) { return FileChoice{path, 1}; });
-            const Figures open = Measure(5, [&] {
+            const Figures open = Measure(9, [&] {
                 window.ClrMemoBtnClick();
                 window.FileOpenD();
             });
