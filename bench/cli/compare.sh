@@ -39,11 +39,16 @@ sys.stdout.buffer.write(html.escape(text).encode("ascii", "xmlcharrefreplace"))'
 now() { date +%s%N; }
 
 # best_of_3 OUT CMD...: runs CMD three times, stdin from the input and stdout
-# to OUT, and prints the best wall time in seconds.
+# to OUT, and prints the best wall time in seconds.  Before each run the old
+# OUT is removed and the dirty pages are written back, outside the timing: a
+# run must not pay for freeing the last run's blocks or wait behind the
+# writeback of the outputs before it.
 best_of_3() {
     local out=$1 best="" start elapsed
     shift
     for _ in 1 2 3; do
+        if [[ -f $out ]]; then rm -f "$out"; fi
+        sync
         start=$(now)
         "$@" < "$input" > "$out"
         elapsed=$(($(now) - start))
