@@ -19,27 +19,11 @@
 #include <vector>
 
 #include "engine/options.h"
+#include "support/escaped.h"
 
 namespace zorvane::fuzz {
 
-// Bytes as a C string literal, so a report shows CR, NUL and high bytes.
-inline std::string Escaped(std::string_view bytes) {
-    std::string out = "\"";
-    for (const char ch : bytes) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (c >= 0x20 && c < 0x7F) {
-            out += ch;
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return out + "\"";
-}
+using test_support::Escaped;
 
 inline std::string Escaped(const std::vector<std::string>& lines) {
     std::string out = "{";

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdio>
+
+#include "support/escaped.h"
 
 namespace zorvane::clients {
 
@@ -11,32 +12,7 @@ namespace {
 
 constexpr int kReportedInFull = 5;
 
-std::string Escaped(std::string_view bytes) {
-    std::string out = "\"";
-    bool afterEscape = false;
-    for (const char ch : bytes) {
-        const auto c = static_cast<unsigned char>(ch);
-        // Splits the literal so that a hex digit is not read into the escape before it.
-        if (afterEscape && std::isxdigit(c)) out += "\"\"";
-        afterEscape = false;
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c >= 0x20 && c < 0x7F) {
-            out += ch;
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-            afterEscape = true;
-        }
-    }
-    return out + "\"";
-}
+using test_support::Escaped;
 
 std::string CodePoints(const std::u32string& text, std::size_t from) {
     std::string out;
