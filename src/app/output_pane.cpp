@@ -134,9 +134,8 @@ std::string OutputPane::apply(std::string text) {
     if (!editable) {
         pane_.setText(text);
         shownPaired_ = OnlyPairedBreaks(text);
-    } else if (edit.oldEnd - edit.from != edit.newEnd - edit.from ||
-               std::string_view(shown_).substr(edit.from, edit.oldEnd - edit.from) !=
-                   after.substr(edit.from, edit.newEnd - edit.from)) {
+    } else if (std::string_view(shown_).substr(edit.from, edit.oldEnd - edit.from) !=
+               after.substr(edit.from, edit.newEnd - edit.from)) {
         // As a replacement of the whole text would, the edits leave no undo
         // step; not recording them also spares a copy of what they replace.
         pane_.document()->setUndoRedoEnabled(false);

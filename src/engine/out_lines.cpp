@@ -8,8 +8,6 @@ namespace {
 
 constexpr std::string_view kBreak = "\r\n";
 
-std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
-
 }  // namespace
 
 void OutLines::Clear() {
@@ -62,10 +60,9 @@ std::vector<std::string> OutLines::Lines() const {
     return lines;
 }
 
-std::string OutLines::Text() const { return std::string(UpToNul(text_)); }
-
 std::string OutLines::TakeText() {
-    text_.resize(UpToNul(text_).size());
+    const std::size_t nul = text_.find('\0');
+    if (nul != std::string::npos) text_.resize(nul);
     lastSize_ = text_.size();
     // A text far smaller than the storage (the frame-only first run of an
     // option change) is copied out, so the storage stays for the next run.

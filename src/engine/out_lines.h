@@ -26,9 +26,8 @@ public:
     std::string_view operator[](std::size_t index) const;
     std::vector<std::string> Lines() const;
 
-    // Every line followed by CR LF; the text ends at a NUL, as a C string would.
-    std::string Text() const;
-    // The same text, moved out; the list is empty after it.
+    // Every line followed by CR LF; the text ends at a NUL, as a C string
+    // would.  The list is empty after it.
     std::string TakeText();
     // Storage for the next lines, when it is larger than what the list holds.
     void Reuse(std::string buffer);
