@@ -57,7 +57,7 @@ TCustomFont::TFontStyles styleOf(const QFont& font) {
 }  // namespace
 
 const QString TURLLabel::DefaultURL =
-    QStringLiteral("https://html.spec.whatwg.org/multipage/syntax.html#character-references");
+    QStringLiteral("https://developer.mozilla.org/en-US/docs/Glossary/Character_reference");
 
 TURLLabel::TURLLabel(QWidget* parent) : QLabel(parent) {
     URL = DefaultURL;

@@ -17,7 +17,8 @@ namespace zorvane::app {
 TForm2* Form2 = nullptr;
 
 const QString TForm2::DocsURL = QStringLiteral("https://zorvane.example/docs");
-const QString TForm2::HtmlStandardURL = QStringLiteral("https://html.spec.whatwg.org/");
+// The home of the body that keeps the HTML standard.
+const QString TForm2::HtmlStandardURL = QStringLiteral("https://whatwg.org/");
 
 namespace {
 
