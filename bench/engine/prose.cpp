@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "cli/utf8.h"
+#include "engine/encoding.h"
 
 namespace zorvane::bench {
 
@@ -22,10 +22,14 @@ constexpr std::string_view kWords[] = {
     "иметь", "ничто",    "Москва", "Россия",  "Ёлкин",   "сегодня",
 };
 
+// The words are all in the code page.
 std::string ToCp1251(std::string_view utf8) {
-    cli::Utf8Decoder decoder;
     std::string out;
-    decoder.Decode(utf8, out);
+    while (!utf8.empty()) {
+        const Utf8Char c = DecodeUtf8(utf8);
+        out += static_cast<char>(UnicodeToCp1251(c.cp));
+        utf8.remove_prefix(c.length);
+    }
     return out;
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <type_traits>
 
+#include "engine/encoding.h"
 #include "engine/prose.h"
 #include "platform/core/codec.h"
 #include "platform/widgets/memo.h"
@@ -31,7 +32,7 @@ std::string Joined(const char* separator) {
         if (!text.empty()) text += separator;
         text += line;
     }
-    return text;
+    return zorvane::Cp1251ToUtf8(text);  // the panes hold Unicode
 }
 
 // Arg 0: paragraphs of about 80 characters; arg 1: one paragraph of 1 MB.
@@ -57,7 +58,7 @@ std::unique_ptr<Edit> ShownPane() {
 
 void SetText(Memo& memo, const std::string& text) { memo.setText(text); }
 void SetText(QPlainTextEdit& edit, const std::string& text) {
-    edit.setPlainText(zorvane::platform::DecodeCp1251(text));
+    edit.setPlainText(QString::fromStdString(text));
 }
 
 void CaretToMiddle(QPlainTextEdit& edit) {

@@ -20,6 +20,7 @@
 #include "app/Unit1.h"
 #include "app/file_dialogs.h"
 #include "app/fonts.h"
+#include "engine/encoding.h"
 #include "engine/prose.h"
 #include "platform/core/codec.h"
 #include "platform/widgets/memo.h"
@@ -45,7 +46,7 @@ std::string Prose(std::size_t bytes, const char* separator) {
         if (!text.empty()) text += separator;
         text += line;
     }
-    return text;
+    return zorvane::Cp1251ToUtf8(text);  // the panes hold Unicode
 }
 
 struct Figures {
@@ -161,7 +162,7 @@ int main(int argc, char** argv) {
             bare.setFont(window.InMemo->font());
             bare.resize(window.InMemo->size());
             bare.show();
-            bare.setPlainText(zorvane::platform::DecodeCp1251(text));
+            bare.setPlainText(QString::fromStdString(text));
             QCoreApplication::processEvents();
             const auto [key, bareKey] =
                 MeasureSideBySide(input.runs, ourKey, [&] { TypeInTheMiddle(bare, middle); });
@@ -178,9 +179,9 @@ int main(int argc, char** argv) {
             // What Qt alone takes to put the other output into a pane of the
             // same size and font, in one edit as the output pane does.
             window.SemiBox->setChecked(true);
-            const QString semiOn = zorvane::platform::DecodeCp1251Breaks(window.OutMemo->text());
+            const QString semiOn = zorvane::platform::DecodeUtf8Breaks(window.OutMemo->text());
             window.SemiBox->setChecked(false);
-            const QString semiOff = zorvane::platform::DecodeCp1251Breaks(window.OutMemo->text());
+            const QString semiOff = zorvane::platform::DecodeUtf8Breaks(window.OutMemo->text());
             QPlainTextEdit bare;
             bare.setFont(window.OutMemo->font());
             bare.resize(window.OutMemo->size());
@@ -217,7 +218,9 @@ int main(int argc, char** argv) {
             const QString path = dir.filePath(QStringLiteral("input.txt"));
             QFile file(path);
             file.open(QIODevice::WriteOnly);
-            file.write(text.data(), static_cast<qint64>(text.size()));
+            // A Windows-1251 file, as most Russian text files are.
+            const std::string bytes = zorvane::platform::EncodeCp1251(QString::fromStdString(text));
+            file.write(bytes.data(), static_cast<qint64>(bytes.size()));
             file.close();
             window.OFDialog->setChooser([&](QFileDialog&) { return FileChoice{path, 1}; });
             const Figures open = Measure(9, [&] {

@@ -28,6 +28,7 @@
 #include "platform/core/profile_file.h"
 #include "platform/core/save_target.h"
 #include "platform/core/template_reader.h"
+#include "platform/core/text_file.h"
 #include "platform/widgets/clipboard.h"
 #include "platform/widgets/guard.h"
 #include "platform/widgets/memo.h"
@@ -50,6 +51,7 @@ constexpr const char* kDefaultFont = "MS Sans Serif";
 constexpr qint64 kMaxInputFileBytes = qint64{16} << 20;
 constexpr const char* kCheckSection = "CheckBoxes";
 constexpr const char* kComboSection = "ComboBoxes";
+constexpr const char* kAsciiKey = "MPAscii";
 
 std::filesystem::path ToPath(const QString& directory) {
     return std::filesystem::path(QFile::encodeName(directory).toStdString());
@@ -278,6 +280,9 @@ void TForm1::createMenus() {
     MECut = item(MEdit, "Вырезать");
     MECopy = item(MEdit, "Копировать");
     MEPaste = item(MEdit, "Вставить");
+    MParams = MainMenu1->addMenu(QString::fromUtf8("Параметры"));
+    MPAscii = item(MParams, "Только ASCII");
+    MPAscii->setCheckable(true);
     MHelp = MainMenu1->addMenu(QString::fromUtf8("Помощь"));
     MHAbout = item(MHelp, "About...");
 }
@@ -315,6 +320,8 @@ void TForm1::connectHandlers() {
     on(MECopy, &QAction::triggered, &TForm1::MECopyClick);
     on(MEPaste, &QAction::triggered, &TForm1::MEPasteClick);
     on(MHAbout, &QAction::triggered, &TForm1::MHAboutClick);
+    // Like a check box: every change of state, by the user or the program, converts again.
+    on(MPAscii, &QAction::toggled, &TForm1::MPAsciiClick);
 }
 
 void TForm1::setFocusOrder() {
@@ -360,6 +367,7 @@ ConversionOptions TForm1::options() const {
     o.PAlignBox = PAlignBox->selectedIndex();
     o.LAlignBox = LAlignBox->selectedIndex();
     o.LTypeBox = LTypeBox->selectedIndex();
+    o.MPAscii = MPAscii->isChecked();
     return o;
 }
 
@@ -486,6 +494,7 @@ void TForm1::LoadDefaults() {
     }
     for (const auto& [box, key] : optionCheckBoxes())
         box->setChecked(ini->readInteger(kCheckSection, key, 0) != 0);
+    MPAscii->setChecked(ini->readInteger(kCheckSection, kAsciiKey, 0) != 0);
 
     const std::pair<ComboBox*, const char*> combos[] = {
         {PAlignBox, "PAlignBox"}, {LAlignBox, "LAlignBox"}, {LTypeBox, "LTypeBox"}};
@@ -519,6 +528,7 @@ void TForm1::BitBtn2Click() {
         for (const auto& [box, key] : optionCheckBoxes()) {
             ini.writeInteger(kCheckSection, key, box->isChecked() ? -1 : 0);
         }
+        ini.writeInteger(kCheckSection, kAsciiKey, MPAscii->isChecked() ? -1 : 0);
         const std::pair<ComboBox*, const char*> combos[] = {{PAlignBox, "PAlignBox"},
                                                             {LAlignBox, "LAlignBox"},
                                                             {LTypeBox, "LTypeBox"},
@@ -537,6 +547,7 @@ void TForm1::BitBtn2Click() {
 
 void TForm1::ClrBtnClick() {
     for (const auto& [box, key] : optionCheckBoxes()) box->setChecked(false);
+    MPAscii->setChecked(false);
     for (ComboBox* box : {PAlignBox, LAlignBox, LTypeBox, SizeBox}) box->selectIndex(0);
     selectFontItem(QString::fromLatin1(kDefaultFont));
     setInputFontName(QString::fromLatin1(kDefaultFont));
@@ -562,11 +573,14 @@ void TForm1::FileOpenD() {
             return;
         case platform::InputFile::Status::Empty:
             return;
-        case platform::InputFile::Status::Loaded:
+        case platform::InputFile::Status::Loaded: {
+            const platform::DecodedText decoded = platform::DecodeTextFile(file.bytes);
+            StatusBar1->setPanelText(0, decoded.encoding);
             InMemo->clearText();
             OutMemo->clearText();
-            InMemo->setText(file.text);
+            InMemo->setText(platform::EncodeUtf8(decoded.text));
             return;
+        }
     }
 }
 
@@ -575,7 +589,9 @@ void TForm1::FileSaveD() {
     if (!choice) return;
     const QString target = platform::SaveTargetName(choice->path, choice->filterEntry);
     // Any text has at least one line, so the pane's whole text is what gets written.
-    if (platform::WriteOutputFile(target, OutMemo->text()) == platform::SaveResult::CannotCreate) {
+    // The output is saved in Windows-1251; whatever the code page lacks is a reference already.
+    const std::string bytes = platform::EncodeCp1251(QString::fromUtf8(OutMemo->text()));
+    if (platform::WriteOutputFile(target, bytes) == platform::SaveResult::CannotCreate) {
         messages().errorBox(QString::fromUtf8("Неверное имя файла!"));
     }
 }

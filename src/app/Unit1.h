@@ -61,8 +61,8 @@ public:
     StatusBar* StatusBar1;
     ProgressBar* progress;
     QMenuBar* MainMenu1;
-    QMenu *MFile, *MEdit, *MHelp;
-    QAction *MFopen, *MFSave, *MFExit, *MECut, *MECopy, *MEPaste, *MHAbout;
+    QMenu *MFile, *MEdit, *MParams, *MHelp;
+    QAction *MFopen, *MFSave, *MFExit, *MECut, *MECopy, *MEPaste, *MPAscii, *MHAbout;
     std::unique_ptr<FileDialog> OFDialog, SFDialog;
 
     // The run's flag and working list; OutLines exists from activation to close.
@@ -84,6 +84,7 @@ public:
     void HTMLBoxClick() { Reconvert(); }
     void PhpBoxClick() { Reconvert(); }
     void HexBoxClick() { Reconvert(); }
+    void MPAsciiClick() { Reconvert(); }
     void ClrMemoBtnClick();
     void ClrBtnClick();
     void BitBtn2Click();

@@ -26,24 +26,27 @@ bool OnlyPairedBreaks(std::string_view text) {
     return crs == lfs;
 }
 
-// How often c occurs in text, 64 bytes a step so that the compiler can use
-// vector compares: the texts are megabytes.
-std::size_t CountOf(std::string_view text, char c) {
-    constexpr std::size_t kStep = 64;
-    std::size_t count = 0;
-    std::size_t i = 0;
-    for (; i + kStep <= text.size(); i += kStep) {
-        unsigned inStep = 0;
-        for (std::size_t j = 0; j < kStep; ++j) inStep += text[i + j] == c ? 1u : 0u;
-        count += inStep;
-    }
-    for (; i < text.size(); ++i) count += text[i] == c ? 1u : 0u;
-    return count;
-}
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// Document position of a byte offset: each CR LF is one block separator.
+// What a byte of UTF-8 adds to a document position: a character is one UTF-16
+// unit, or two above U+FFFF; the CR of a CR LF adds nothing, since each pair
+// is one block separator.
+int Units(unsigned char b) { return 1 - (b == '\r') - ((b & 0xC0) == 0x80) + ((b & 0xF8) == 0xF0); }
+
+// Document position of a byte offset, 64 bytes a step so that the compiler
+// can use vector compares: the texts are megabytes.
 int DocumentPosition(std::string_view text, std::size_t offset) {
-    return static_cast<int>(offset - CountOf(text.substr(0, offset), '\r'));
+    constexpr std::size_t kStep = 64;
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    long long position = 0;
+    std::size_t i = 0;
+    for (; i + kStep <= offset; i += kStep) {
+        int inStep = 0;
+        for (std::size_t j = 0; j < kStep; ++j) inStep += Units(s[i + j]);
+        position += inStep;
+    }
+    for (; i < offset; ++i) position += Units(s[i]);
+    return static_cast<int>(position);
 }
 
 }  // namespace
@@ -77,6 +80,11 @@ TextEdit SmallestEdit(std::string_view before, std::string_view after) {
         CommonSuffix(before, after, std::min(before.size(), after.size()) - prefix);
     if (prefix > 0 && before[prefix - 1] == '\r') --prefix;
     if (suffix > 0 && before[before.size() - suffix] == '\n') --suffix;
+    // Cuts fall between characters, not inside one.
+    while (prefix > 0 && ((prefix < before.size() && IsContinuation(before[prefix])) ||
+                          (prefix < after.size() && IsContinuation(after[prefix]))))
+        --prefix;
+    while (suffix > 0 && IsContinuation(before[before.size() - suffix])) --suffix;
     return {prefix, before.size() - suffix, after.size() - suffix};
 }
 
@@ -115,8 +123,7 @@ void OutputPane::replace(const TextEdit& edit, std::string_view after) {
     cursor.beginEditBlock();
     cursor.setPosition(DocumentPosition(shown_, edit.from));
     cursor.setPosition(DocumentPosition(shown_, edit.oldEnd), QTextCursor::KeepAnchor);
-    cursor.insertText(
-        platform::DecodeCp1251Breaks(after.substr(edit.from, edit.newEnd - edit.from)));
+    cursor.insertText(platform::DecodeUtf8Breaks(after.substr(edit.from, edit.newEnd - edit.from)));
     cursor.endEditBlock();
 }
 

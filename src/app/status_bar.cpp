@@ -33,8 +33,23 @@ void StatusBar::paintEvent(QPaintEvent*) {
         frame.state |= QStyle::State_Sunken;
         frame.lineWidth = 1;
         style()->drawPrimitive(QStyle::PE_Frame, &frame, &painter, this);
+        if (i < texts_.size() && !texts_[i].isEmpty()) {
+            const QRect inside = frame.rect.adjusted(4, 1, -2, -1);
+            painter.drawText(inside, Qt::AlignLeft | Qt::AlignVCenter,
+                             fontMetrics().elidedText(texts_[i], Qt::ElideRight, inside.width()));
+        }
         left += w;
     }
+}
+
+void StatusBar::setPanelText(std::size_t panel, const QString& text) {
+    if (texts_.size() <= panel) texts_.resize(panel + 1);
+    texts_[panel] = text;
+    update();
+}
+
+QString StatusBar::panelText(std::size_t panel) const {
+    return panel < texts_.size() ? texts_[panel] : QString();
 }
 
 ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent) {

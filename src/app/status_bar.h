@@ -12,13 +12,16 @@ QT_END_NAMESPACE
 namespace zorvane::app {
 
 // A status bar of sunken panels side by side; the last one reaches to the right
-// end whatever its width.  No texts: the window only lays a progress bar over it.
+// end whatever its width.  A panel may show a text; the window also lays a
+// progress bar over one.
 class StatusBar : public QWidget {
     Q_OBJECT
 public:
     explicit StatusBar(QWidget* parent = nullptr);
     void setPanelWidths(std::vector<int> widths);
     const std::vector<int>& panelWidths() const { return widths_; }
+    void setPanelText(std::size_t panel, const QString& text);
+    QString panelText(std::size_t panel) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -26,6 +29,7 @@ protected:
 
 private:
     std::vector<int> widths_{50};
+    std::vector<QString> texts_;
     QSizeGrip* grip_;
 };
 

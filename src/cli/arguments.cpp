@@ -40,13 +40,17 @@ Invocation ParseArguments(int argc, const char* const* argv,
     app.add_option("FILE", s.input, "Input file; standard input when absent or -");
     app.add_option("-o,--output", s.output, "Write to FILE, replaced only when all went well")
         ->type_name("FILE");
-    app.add_flag("--utf8", s.utf8, "Input and output are UTF-8 instead of Windows-1251");
+    app.add_flag("--utf8", s.utf8,
+                 "Input and output are UTF-8 instead of Windows-1251 (a leading byte-order mark is "
+                 "dropped)");
     app.add_flag("--lf", s.lf, "End output lines with LF instead of CR LF");
     app.add_flag("--in-html", o.InHtmlBox, "The input is HTML: tags and entities pass through");
     app.add_flag("--php", o.PhpBox, "Write a PHP script of echo statements");
     app.add_flag("--html-header", o.HTMLBox, "Add the header and footer templates");
     app.add_flag("--semicolon", o.SemiBox, "End every reference with ;");
     app.add_flag("--hex", o.HexBox, "Hexadecimal references");
+    app.add_flag("--ascii", o.MPAscii,
+                 "Only ASCII out: every character above U+007F as a numeric reference");
     app.add_flag("--paragraph", o.ParBox, "Wrap the text as one paragraph");
     app.add_option("--paragraph-align", paragraphAlign, "Paragraph alignment")
         ->check(names(aligns))

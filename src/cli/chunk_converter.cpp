@@ -4,8 +4,8 @@
 
 namespace zorvane::cli {
 
-ChunkConverter::ChunkConverter(const ConversionOptions& options, bool lf)
-    : options_(options), eol_(lf ? "\n" : "\r\n") {
+ChunkConverter::ChunkConverter(const ConversionOptions& options, Encoding encoding, bool lf)
+    : options_(options), encoding_(encoding), eol_(lf ? "\n" : "\r\n") {
     // A control byte converts to itself in every mode, so what stands around
     // it is the wrapping: list item, echo, or nothing.
     const std::string wrapped = ConvertLine("\x01", options_);
@@ -32,12 +32,12 @@ void ChunkConverter::Piece(std::string_view bytes, bool endsLine) {
     endsLine = endsLine || lastEndsLine_;
     if (!dropPrefix_ && endsLine) {
         // The usual case: a whole line, converted in place.
-        AppendConvertedLine(*out_, bytes, options_);
+        AppendConvertedLine(*out_, bytes, options_, encoding_);
         *out_ += eol_;
         return;
     }
     scratch_.clear();
-    AppendConvertedLine(scratch_, bytes, options_);
+    AppendConvertedLine(scratch_, bytes, options_, encoding_);
     const std::size_t from = dropPrefix_ ? prefix_.size() : 0;
     const std::size_t to = endsLine ? scratch_.size() : scratch_.size() - suffix_.size();
     out_->append(scratch_, from, to - from);

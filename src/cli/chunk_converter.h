@@ -6,19 +6,19 @@
 
 #include "cli/chunk_reader.h"
 #include "cli/line_splitter.h"
+#include "engine/convert_line.h"
 #include "engine/options.h"
 
 namespace zorvane::cli {
 
-// The most output bytes one input byte gives: "&#x416;".
-inline constexpr std::size_t kMostPerByte = 7;
+inline constexpr std::size_t kMostPerByte = kMostOutputPerByte;
 
 // Converts the lines of one chunk, each followed by its line end; the parts
 // of a line cut across chunks lose the wrapping that the other parts carry,
 // so that together they give the whole line's bytes.  One per thread.
 class ChunkConverter final : public LineSink {
 public:
-    ChunkConverter(const ConversionOptions& options, bool lf);
+    ChunkConverter(const ConversionOptions& options, Encoding encoding, bool lf);
 
     // Appends the chunk's output to out.
     void Convert(const Chunk& chunk, std::string& out);
@@ -31,6 +31,7 @@ public:
 
 private:
     ConversionOptions options_;
+    Encoding encoding_;
     std::string_view eol_;
     std::string prefix_, suffix_;  // what the engine wraps around a line's body
     std::string scratch_;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/chartable.h"
+#include "engine/convert_line.h"
 
 namespace zorvane::cli {
 
@@ -11,41 +11,41 @@ namespace {
 
 bool IsBreak(char c) { return c == '\r' || c == '\n'; }
 
-// After these bytes a line may be cut: they are never an open reference.
-const std::array<bool, 256>& SafeCuts() {
-    static const auto table = [] {
-        std::array<bool, 256> safe{};
-        for (int b = 0; b < 256; ++b) safe[b] = CharIndex(static_cast<unsigned char>(b)) < 0;
-        return safe;
-    }();
-    return table;
-}
-
 }  // namespace
 
-ChunkReader::ChunkReader(ByteSource& in, Utf8Decoder* decoder, std::size_t size,
-                         std::size_t maxLines)
+ChunkReader::ChunkReader(ByteSource& in, Utf8Validator* validator, const ConversionOptions& options,
+                         std::size_t size, std::size_t maxLines)
     : in_(in),
-      decoder_(decoder),
+      validator_(validator),
       size_(std::max<std::size_t>(size, 1)),
-      maxLines_(std::max<std::size_t>(maxLines, 1)) {}
+      maxLines_(std::max<std::size_t>(maxLines, 1)) {
+    const Encoding encoding = validator ? Encoding::Utf8 : Encoding::Windows1251;
+    for (int b = 0; b < 256; ++b) safeCuts_[b] = IsSafeCut(static_cast<char>(b), options, encoding);
+}
 
 void ChunkReader::Fill(std::string& text, std::size_t want) {
     while (!ended_ && text.size() < want) {
         const std::size_t start = text.size();
         std::size_t got = 0;
-        if (decoder_) {
+        if (validator_) {
             raw_.resize(want - start);
             got = in_.Read(raw_.data(), raw_.size());
-            decoder_->Decode(std::string_view(raw_.data(), got), text);
+            std::string_view raw(raw_.data(), got);
+            // The text ends at a NUL, as the window's does; what follows is not read.
+            const std::size_t nul = raw.find('\0');
+            if (nul != std::string_view::npos) raw = raw.substr(0, nul);
+            validator_->Check(raw, text);
+            if (nul != std::string_view::npos) got = 0;
         } else {
             text.resize(want);
             got = in_.Read(text.data() + start, want - start);
-            text.resize(start + got);
+            const std::size_t nul = std::string_view(text.data() + start, got).find('\0');
+            text.resize(start + (nul == std::string_view::npos ? got : nul));
+            if (nul != std::string_view::npos) got = 0;
         }
         if (got == 0) {
             ended_ = true;
-            if (decoder_) decoder_->Finish();
+            if (validator_) validator_->Finish();
         }
         if (skipLf_ && text.size() > start) {
             skipLf_ = false;
@@ -95,9 +95,8 @@ bool ChunkReader::Next(Chunk& chunk) {
             continued_ = false;
             return true;
         }
-        const auto& safe = SafeCuts();
-        const auto lastSafe = std::find_if(text.rbegin(), text.rend(), [&safe](char c) {
-            return safe[static_cast<unsigned char>(c)];
+        const auto lastSafe = std::find_if(text.rbegin(), text.rend(), [this](char c) {
+            return safeCuts_[static_cast<unsigned char>(c)];
         });
         if (lastSafe != text.rend()) {
             const auto cut = static_cast<std::size_t>(text.rend() - lastSafe);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <limits>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "cli/byte_io.h"
 #include "cli/utf8.h"
+#include "engine/options.h"
 
 namespace zorvane::cli {
 
@@ -15,19 +17,20 @@ namespace zorvane::cli {
 // than a chunk right after a byte that is no reference: no terminator can be
 // pending there, so each part converts as it would in the whole line.
 struct Chunk {
-    std::string text;        // Windows-1251 bytes
+    std::string text;        // the input's bytes, UTF-8 or Windows-1251
     bool continued = false;  // starts inside a line that an earlier chunk began
     bool open = false;       // ends inside a line that a later chunk goes on with
 };
 
 // Reads the input and cuts it into chunks of about size bytes and at most
-// maxLines lines.  With a decoder the input is UTF-8 and is decoded as it is
-// read; its failures and read errors are thrown as Failure.  A CR LF split by
-// a cut stays one break: the LF is dropped from the next chunk.
+// maxLines lines, where the engine's rules allow a cut under options.  With a
+// validator the input is UTF-8 and is checked as it is read; its failures and
+// read errors are thrown as Failure.  The input ends at its first NUL.  A CR
+// LF split by a cut stays one break: the LF is dropped from the next chunk.
 class ChunkReader {
 public:
-    ChunkReader(ByteSource& in, Utf8Decoder* decoder, std::size_t size,
-                std::size_t maxLines = std::numeric_limits<std::size_t>::max());
+    ChunkReader(ByteSource& in, Utf8Validator* validator, const ConversionOptions& options,
+                std::size_t size, std::size_t maxLines = std::numeric_limits<std::size_t>::max());
 
     // The next chunk into chunk, reusing its buffer; false at the end.
     bool Next(Chunk& chunk);
@@ -39,11 +42,12 @@ private:
     std::size_t LineLimit(std::string_view text) const;
 
     ByteSource& in_;
-    Utf8Decoder* decoder_;
+    Utf8Validator* validator_;
+    std::array<bool, 256> safeCuts_{};  // the bytes after which a line may be cut
     std::size_t size_;
     std::size_t maxLines_;
     std::string carry_;  // what followed the last cut
-    std::string raw_;    // UTF-8 not yet decoded
+    std::string raw_;    // UTF-8 not yet checked
     bool continued_ = false;
     bool skipLf_ = false;  // the last chunk ended with CR
     bool ended_ = false;

@@ -50,29 +50,28 @@ void Await(std::mutex& mutex, std::condition_variable& cv, Ready ready) {
 // One chunk on its way through: read, converted, written.
 struct Slot {
     Chunk chunk;
-    std::string output, encoded;
-    std::string_view bytes;  // what goes out
-    bool endsText = false;
+    std::string output;
     std::atomic<bool> converted = false;
     std::exception_ptr error;  // converting failed: out of memory
 };
 
-// What a thread does to a chunk: convert, cut at a NUL, encode.
+Encoding EncodingOf(const Settings& settings) {
+    return settings.utf8 ? Encoding::Utf8 : Encoding::Windows1251;
+}
+
+// What a thread does to a chunk.
 class Worker {
 public:
-    Worker(const Settings& settings, const Utf8Encoder* utf8)
-        : converter_(settings.conversion, settings.lf), utf8_(utf8) {}
+    explicit Worker(const Settings& settings)
+        : converter_(settings.conversion, EncodingOf(settings), settings.lf) {}
 
     void Run(Slot& slot) {
         slot.output.clear();
         converter_.Convert(slot.chunk, slot.output);
-        slot.endsText = CutAtNul(slot.output);
-        slot.bytes = utf8_ ? utf8_->Encode(slot.output, slot.encoded) : slot.output;
     }
 
 private:
     ChunkConverter converter_;
-    const Utf8Encoder* utf8_;
 };
 
 void ConvertInline(ChunkReader& reader, DocumentOutput& document, Worker worker,
@@ -81,7 +80,7 @@ void ConvertInline(ChunkReader& reader, DocumentOutput& document, Worker worker,
     slot.output.reserve(outputRoom);
     while (reader.Next(slot.chunk)) {
         worker.Run(slot);
-        document.WriteConverted(slot.bytes, slot.endsText);
+        document.WriteConverted(slot.output);
     }
 }
 
@@ -90,11 +89,10 @@ void ConvertInline(ChunkReader& reader, DocumentOutput& document, Worker worker,
 // reader only once written, which bounds the chunks in memory.
 class Pipeline {
 public:
-    Pipeline(ChunkReader& reader, const Settings& settings, const Utf8Encoder* utf8,
-             unsigned workers, std::size_t outputRoom)
+    Pipeline(ChunkReader& reader, const Settings& settings, unsigned workers,
+             std::size_t outputRoom)
         : reader_(reader),
           settings_(settings),
-          utf8_(utf8),
           workers_(workers),
           slots_(kSlotsPerWorker * workers + kSpareSlots) {
         // Reserved, not touched: only the pages in use count.
@@ -114,7 +112,6 @@ private:
 
     ChunkReader& reader_;
     const Settings& settings_;
-    const Utf8Encoder* utf8_;
     unsigned workers_;
     std::vector<Slot> slots_;
     std::vector<std::thread> threads_;
@@ -154,7 +151,7 @@ bool Pipeline::Run(DocumentOutput& document) {
                   [&] { return slot.converted || (inputEnded_ && chunk == read_); });
             if (!slot.converted) break;
             if (slot.error) std::rethrow_exception(slot.error);
-            document.WriteConverted(slot.bytes, slot.endsText);
+            document.WriteConverted(slot.output);
             {
                 std::lock_guard lock(mutex_);
                 slot.converted = false;
@@ -209,7 +206,7 @@ void Pipeline::Work() {
         }
         Slot& slot = SlotFor(chunk);
         try {
-            if (!worker) worker.emplace(settings_, utf8_);
+            if (!worker) worker.emplace(settings_);
             worker->Run(slot);
         } catch (...) {
             slot.error = std::current_exception();
@@ -246,16 +243,13 @@ StreamShape DefaultShape() {
 
 void ConvertStream(ByteSource& in, ByteSink& out, const Frame& frame, const Settings& settings,
                    const StreamShape& shape) {
-    DocumentOutput document(out, settings.utf8, settings.lf);
+    DocumentOutput document(out, settings.lf);
     document.WriteLines(frame.head);
 
-    std::optional<Utf8Decoder> decoder;
-    std::optional<Utf8Encoder> encoder;
-    if (settings.utf8) {
-        decoder.emplace();
-        encoder.emplace();
-    }
-    const std::size_t lineGrowth = ChunkConverter(settings.conversion, settings.lf).LineGrowth();
+    std::optional<Utf8Validator> validator;
+    if (settings.utf8) validator.emplace();
+    const std::size_t lineGrowth =
+        ChunkConverter(settings.conversion, EncodingOf(settings), settings.lf).LineGrowth();
     const std::size_t chunkSize =
         shape.chunkSize > 0 ? shape.chunkSize : kChunkOutput / kMostPerByte;
     const std::size_t chunkLines =
@@ -263,11 +257,11 @@ void ConvertStream(ByteSource& in, ByteSink& out, const Frame& frame, const Sett
     // Room for the worst; the longest line takes it before it shrinks.
     const std::size_t outputRoom =
         (chunkSize + 1) * kMostPerByte + std::min(chunkLines, chunkSize + 1) * lineGrowth + 64;
-    ChunkReader reader(in, decoder ? &*decoder : nullptr, chunkSize, chunkLines);
-    const Utf8Encoder* utf8 = encoder ? &*encoder : nullptr;
+    ChunkReader reader(in, validator ? &*validator : nullptr, settings.conversion, chunkSize,
+                       chunkLines);
     if (shape.workers == 0 ||
-        !Pipeline(reader, settings, utf8, shape.workers, outputRoom).Run(document)) {
-        ConvertInline(reader, document, Worker(settings, utf8), outputRoom);
+        !Pipeline(reader, settings, shape.workers, outputRoom).Run(document)) {
+        ConvertInline(reader, document, Worker(settings), outputRoom);
     }
 
     document.WriteLines(frame.tail);
@@ -281,9 +275,10 @@ int Convert(const Settings& settings, std::ostream& err) {
         const platform::TemplateDirectory templates(settings.templateDir);
         Frame frame;
         try {
-            frame = AssembleFrame(settings.conversion, templates, [&err](const std::string& m) {
-                err << kProgramName << ": " << m << '\n';
-            });
+            frame = AssembleFrame(
+                settings.conversion, templates,
+                [&err](const std::string& m) { err << kProgramName << ": " << m << '\n'; },
+                EncodingOf(settings));
         } catch (const std::runtime_error& e) {
             throw Failure(kExitConversionError, e.what());
         }

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "convert_line.h"
+
 namespace zorvane {
 
 namespace {
@@ -23,6 +25,15 @@ bool IsOrdered(const ConversionOptions& o) { return o.LTypeBox != ListUnordered;
 
 std::string Statement(std::string line, bool php) { return php ? PhpEcho(line) : line; }
 
+// A template line as the document holds it.  A NUL ends the line, not the
+// document, so the frame is always complete.
+std::string TemplateLine(std::string line, const ConversionOptions& o, Encoding encoding) {
+    if (const std::size_t nul = line.find('\0'); nul != std::string::npos) line.resize(nul);
+    if (o.MPAscii) return Statement(AsciiOnly(line, o), o.PhpBox);
+    if (encoding == Encoding::Utf8) return Statement(Cp1251ToUtf8(line), o.PhpBox);
+    return Statement(std::move(line), o.PhpBox);
+}
+
 }  // namespace
 
 std::string PhpEcho(std::string_view line) {
@@ -32,6 +43,7 @@ std::string PhpEcho(std::string_view line) {
         if (c == '"' || c == '$' || c == '\\') out += '\\';
         out += c;
     }
+    if (EndsInOpenReference(line)) out += ';';
     out += R"(";)";
     return out;
 }
@@ -50,7 +62,7 @@ std::string ParagraphOpening(const ConversionOptions& o) {
 }
 
 Frame AssembleFrame(const ConversionOptions& o, const TemplateSource& templates,
-                    const ErrorSink& onError) {
+                    const ErrorSink& onError, Encoding encoding) {
     const bool php = o.PhpBox;
     Frame frame;
     // head is built in the order the lines end up; the inner openings first go
@@ -76,7 +88,8 @@ Frame AssembleFrame(const ConversionOptions& o, const TemplateSource& templates,
             finish({});
             return frame;
         }
-        for (auto& line : *headerLines) header.push_back(Statement(std::move(line), php));
+        for (auto& line : *headerLines)
+            header.push_back(TemplateLine(std::move(line), o, encoding));
         auto footerLines = templates.ReadLines(kFooterTemplate);
         if (!footerLines) {
             onError("Файл end_ptrn.htm не найден!");
@@ -84,7 +97,8 @@ Frame AssembleFrame(const ConversionOptions& o, const TemplateSource& templates,
             finish(std::move(header));
             return frame;
         }
-        for (auto& line : *footerLines) frame.tail.push_back(Statement(std::move(line), php));
+        for (auto& line : *footerLines)
+            frame.tail.push_back(TemplateLine(std::move(line), o, encoding));
     }
     if (php) {
         header.insert(header.begin(), "<?php");
@@ -95,8 +109,8 @@ Frame AssembleFrame(const ConversionOptions& o, const TemplateSource& templates,
 }
 
 void CheckBoxes(OutLines& outLines, const ConversionOptions& options,
-                const TemplateSource& templates, const ErrorSink& onError) {
-    Frame frame = AssembleFrame(options, templates, onError);
+                const TemplateSource& templates, const ErrorSink& onError, Encoding encoding) {
+    Frame frame = AssembleFrame(options, templates, onError, encoding);
     outLines.InsertFront(frame.head);
     outLines.Append(frame.tail);
 }

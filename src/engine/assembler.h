@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "encoding.h"
 #include "options.h"
 #include "out_lines.h"
 
@@ -15,8 +16,8 @@ inline constexpr std::string_view kHeaderTemplate = "beg_ptrn.htm";
 inline constexpr std::string_view kFooterTemplate = "end_ptrn.htm";
 
 // Where the header and footer templates come from.  ReadLines gives the lines of
-// the named file, or nothing when it cannot be opened; a read error after
-// opening is thrown.
+// the named file as Windows-1251 bytes, or nothing when it cannot be opened; a
+// read error after opening is thrown.
 class TemplateSource {
 public:
     virtual ~TemplateSource() = default;
@@ -34,14 +35,19 @@ struct Frame {
     bool complete = true;  // false when a template was missing and reported
 };
 
+// The frame in the given encoding: template lines are decoded to it, or under
+// MPAscii written in ASCII with references.
 Frame AssembleFrame(const ConversionOptions& options, const TemplateSource& templates,
-                    const ErrorSink& onError);
+                    const ErrorSink& onError, Encoding encoding = Encoding::Utf8);
 
 // Wraps the converted lines in outLines into the document, in place.
 void CheckBoxes(OutLines& outLines, const ConversionOptions& options,
-                const TemplateSource& templates, const ErrorSink& onError);
+                const TemplateSource& templates, const ErrorSink& onError,
+                Encoding encoding = Encoding::Utf8);
 
-// A template line as a PHP statement: echo "<line with \" \$ \\ escaped>";
+// A line as a PHP statement: echo "<line with \" \$ \\ escaped>";  A line
+// that ends in an open numeric reference gets its ';' first, since echo
+// prints the next line right after it.
 std::string PhpEcho(std::string_view line);
 
 // The opening lines by alignment index, as both modes write them.

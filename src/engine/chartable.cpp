@@ -45,10 +45,13 @@ int CodePoint(int entry) {
     return 1040 + entry;
 }
 
+std::string NumericReference(char32_t cp, bool hex) {
+    return hex ? "&#x" + HexCode(static_cast<unsigned>(cp)) : "&#" + std::to_string(cp);
+}
+
 std::string OpenForm(int entry, bool hex) {
     if (entry >= kFirstNamedEntry) return std::string(kNamed[entry - kFirstNamedEntry]);
-    const int cp = CodePoint(entry);
-    return hex ? "&#x" + HexCode(static_cast<unsigned>(cp)) : "&#" + std::to_string(cp);
+    return NumericReference(static_cast<char32_t>(CodePoint(entry)), hex);
 }
 
 std::string TerminatedForm(int entry, bool hex) {

@@ -30,4 +30,8 @@ std::string OpenForm(int entry, bool hex);
 // The reference with its terminator: "&#1046;", "&#x416;"; named entries as OpenForm.
 std::string TerminatedForm(int entry, bool hex);
 
+// The open numeric reference of any code point.  NumericReference(0x1F600, false)
+// == "&#128512", NumericReference(0xAB, true) == "&#xAB".
+std::string NumericReference(char32_t cp, bool hex);
+
 }  // namespace zorvane

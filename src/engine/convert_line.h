@@ -1,17 +1,44 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "encoding.h"
 #include "options.h"
 
 namespace zorvane {
 
-// One input line (Windows-1251, no line break) to its output line.
-// ConvertLine("\xC6", {}) == "&#1046"; with SemiBox and HexBox, "&#x416;".
-std::string ConvertLine(std::string_view line, const ConversionOptions& options);
+// The most output bytes one input byte gives, in either encoding: "&#x2122;"
+// for a Windows-1251 byte in ASCII-only mode.
+inline constexpr std::size_t kMostOutputPerByte = 8;
+
+// One input line (no line break) to its output line, in the same encoding.
+// ConvertLine("Ж", {}) == "&#1046"; with SemiBox and HexBox, "&#x416;".
+// A character that Windows-1251 lacks, and with MPAscii every character above
+// U+007F, becomes a reference of its code point: "😀" gives "&#128512".
+// Invalid UTF-8 bytes are copied as they are.
+std::string ConvertLine(std::string_view line, const ConversionOptions& options,
+                        Encoding encoding = Encoding::Utf8);
 
 // The same conversion, appended to out; lets a batch caller reuse one buffer.
-void AppendConvertedLine(std::string& out, std::string_view line, const ConversionOptions& options);
+void AppendConvertedLine(std::string& out, std::string_view line, const ConversionOptions& options,
+                         Encoding encoding = Encoding::Utf8);
+
+// A line that passes through as HTML (a template line) under MPAscii: every
+// character above U+007F becomes a reference, with the terminator rules of
+// the converted lines; everything else is copied.  line is Windows-1251, the
+// result ASCII.
+std::string AsciiOnly(std::string_view cp1251Line, const ConversionOptions& options);
+
+// Whether text ends in a numeric reference without its ';' ("&#1046",
+// "&#x41F"), which a following digit would run into.
+bool EndsInOpenReference(std::string_view text);
+
+// Whether a line may be cut right after the byte `before`, so that the
+// parts, converted on their own, give the whole line's body: no reference
+// is open there, the cut falls between characters, and in PHP mode no
+// numeric reference of the input's own markup can end at it.
+bool IsSafeCut(char before, const ConversionOptions& options, Encoding encoding);
 
 }  // namespace zorvane

@@ -10,6 +10,7 @@
 #include "assembler.h"
 #include "chartable.h"
 #include "convert_line.h"
+#include "encoding.h"
 #include "options.h"
 #include "out_lines.h"
 #include "run.h"

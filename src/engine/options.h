@@ -13,7 +13,7 @@ enum Align : int {
 // List-type indexes: 0 unordered; anything else, no selection included, is ordered.
 enum ListType : int { ListNone = -1, ListUnordered = 0, ListOrdered = 1 };
 
-// The states of the ten option controls, as one run reads them.
+// The states of the option controls, as one run reads them.
 struct ConversionOptions {
     bool InHtmlBox = false;  // input is already HTML: tags and entities pass through
     bool PhpBox = false;     // output is a PHP script of echo statements
@@ -22,6 +22,7 @@ struct ConversionOptions {
     bool HexBox = false;     // hexadecimal references
     bool ParBox = false;     // wrap the text as one paragraph
     bool ListBox = false;    // each line becomes a list item
+    bool MPAscii = false;    // only ASCII: every character above U+007F as a reference
     int PAlignBox = AlignLeft;
     int LAlignBox = AlignLeft;
     int LTypeBox = ListUnordered;

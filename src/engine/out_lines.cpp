@@ -39,12 +39,13 @@ void OutLines::Append(const std::vector<std::string>& lines) {
     for (const auto& line : lines) Append(line);
 }
 
-void OutLines::AppendConverted(std::string_view line, const ConversionOptions& options) {
+void OutLines::AppendConverted(std::string_view line, const ConversionOptions& options,
+                               Encoding encoding) {
     // The first line of a run makes room for as much as the last run gave, and
     // for the slack that a line's conversion asks for beyond its end.
     if (text_.empty()) text_.reserve(lastSize_ + lastSize_ / 16 + 4096);
     StartLine();
-    AppendConvertedLine(text_, line, options);
+    AppendConvertedLine(text_, line, options, encoding);
     text_ += kBreak;
 }
 
@@ -61,8 +62,6 @@ std::vector<std::string> OutLines::Lines() const {
 }
 
 std::string OutLines::TakeText() {
-    const std::size_t nul = text_.find('\0');
-    if (nul != std::string::npos) text_.resize(nul);
     lastSize_ = text_.size();
     // A text far smaller than the storage (the frame-only first run of an
     // option change) is copied out, so the storage stays for the next run.

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "encoding.h"
 #include "options.h"
 
 namespace zorvane {
@@ -19,15 +20,15 @@ public:
     void InsertFront(const std::vector<std::string>& lines);
     void Append(std::string_view line);
     void Append(const std::vector<std::string>& lines);
-    // ConvertLine(line, options), appended.
-    void AppendConverted(std::string_view line, const ConversionOptions& options);
+    // ConvertLine(line, options, encoding), appended.
+    void AppendConverted(std::string_view line, const ConversionOptions& options,
+                         Encoding encoding = Encoding::Utf8);
 
     std::size_t Count() const { return starts_.size(); }
     std::string_view operator[](std::size_t index) const;
     std::vector<std::string> Lines() const;
 
-    // Every line followed by CR LF; the text ends at a NUL, as a C string
-    // would.  The list is empty after it.
+    // Every line followed by CR LF.  The list is empty after it.
     std::string TakeText();
     // Storage for the next lines, when it is larger than what the list holds.
     void Reuse(std::string buffer);

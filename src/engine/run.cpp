@@ -10,11 +10,13 @@ void RunConversion(const RunInput& input, const TemplateSource& templates, const
         view.SetProgressMin(0);
         view.SetProgressMax(static_cast<int>(input.lines.size()) - 1);
         for (const std::string_view line : input.lines) {
-            outLines.AppendConverted(line, input.options);
+            const std::size_t nul = line.find('\0');
+            outLines.AppendConverted(line.substr(0, nul), input.options, input.encoding);
             view.StepProgress(1);
+            if (nul != std::string_view::npos) break;
         }
     }
-    CheckBoxes(outLines, input.options, templates, onError);
+    CheckBoxes(outLines, input.options, templates, onError, input.encoding);
     outLines.Reuse(view.SetOutput(outLines.TakeText()));
     view.SetProgressPosition(0);
 }
@@ -41,10 +43,11 @@ private:
 }  // namespace
 
 std::string ConvertText(std::span<const std::string_view> lines, const ConversionOptions& options,
-                        const TemplateSource& templates, const ErrorSink& onError) {
+                        const TemplateSource& templates, const ErrorSink& onError,
+                        Encoding encoding) {
     OutLines outLines;
     NullView view;
-    RunConversion({lines, true, options}, templates, onError, outLines, view);
+    RunConversion({lines, true, options, encoding}, templates, onError, outLines, view);
     return view.Take();
 }
 

@@ -30,9 +30,11 @@ struct RunInput {
     std::span<const std::string_view> lines;  // the input pane's display lines
     bool convertEnabled = true;
     ConversionOptions options;
+    Encoding encoding = Encoding::Utf8;  // of the lines and of the output
 };
 
-// One full rebuild of the output from the input.  An exception thrown inside
+// One full rebuild of the output from the input.  The input ends at its first
+// NUL; the document around it is always complete.  An exception thrown inside
 // (a template read error) ends the run where it stands.
 void RunConversion(const RunInput& input, const TemplateSource& templates, const ErrorSink& onError,
                    OutLines& outLines, RunView& view);
@@ -40,7 +42,8 @@ void RunConversion(const RunInput& input, const TemplateSource& templates, const
 // The output text for the given lines: every line converted and framed, each
 // followed by CR LF.  The same as a run's output, without a view.
 std::string ConvertText(std::span<const std::string_view> lines, const ConversionOptions& options,
-                        const TemplateSource& templates, const ErrorSink& onError);
+                        const TemplateSource& templates, const ErrorSink& onError,
+                        Encoding encoding = Encoding::Utf8);
 
 // Views of each element of lines, for callers holding owned strings.
 std::vector<std::string_view> ViewsOf(const std::vector<std::string>& lines);

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -140,7 +142,72 @@ private Q_SLOTS:
         QCOMPARE(output(), QByteArray("&#1046;\r\n"));
         form_->HexBox->setChecked(true);
         QCOMPARE(output(), QByteArray("&#x416;\r\n"));
-        QCOMPARE(input(), QByteArray("\xC6"));
+        QCOMPARE(input(), QByteArray("Ж"));
+    }
+
+    // Every character typed or pasted survives: what Windows-1251 lacks becomes
+    // a reference of its code point, and with "Только ASCII" everything above
+    // ASCII does.  The saved file stays Windows-1251.
+    void unicodeTextKeepsEveryCharacter_data() {
+        QTest::addColumn<bool>("paste");
+        QTest::addColumn<bool>("ascii");
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QByteArray>("saved");
+        const QByteArray kept = "&#1046&#1091&#1082 &#128512 &#20013 «» —\r\n";
+        const QByteArray ascii = "&#1046&#1091&#1082 &#128512 &#20013 &#171&#187 &#8212\r\n";
+        const QByteArray keptBytes = "&#1046&#1091&#1082 &#128512 &#20013 \xAB\xBB \x97\r\n";
+        for (const bool paste : {false, true}) {
+            const char* how = paste ? "pasted" : "typed";
+            QTest::addRow("%s", how) << paste << false << kept << keptBytes;
+            QTest::addRow("%s, only ASCII", how) << paste << true << ascii << ascii;
+        }
+    }
+    void unicodeTextKeepsEveryCharacter() {
+        QFETCH(bool, paste);
+        QFETCH(bool, ascii);
+        form_->MPAscii->setChecked(ascii);
+        const QString text = Utf("Жук 😀 中 «» —");
+        form_->InMemo->setFocus();
+        if (paste) {
+            QApplication::clipboard()->setText(text);
+            form_->MEPaste->trigger();
+        } else {
+            // One key event a character, an emoji's two UTF-16 halves together.
+            for (const uint cp : text.toUcs4())
+                QTest::sendKeyEvent(QTest::Click, form_->InMemo, Qt::Key_unknown,
+                                    QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1),
+                                    Qt::NoModifier);
+        }
+        QCOMPARE(input(), text.toUtf8());
+        QTEST(output(), "output");
+        form_->SFDialog->setChooser([this](QFileDialog&) {
+            return FileChoice{path("out.htm"), 1};
+        });
+        form_->MFSave->trigger();
+        QTEST(ReadAll(path("out.htm")), "saved");
+    }
+
+    // "Только ASCII" is an option like the check boxes: a change converts again,
+    // the defaults store it, "Очистить критерии" clears it.
+    void asciiOnlyIsAnOption() {
+        type("«Ж»");
+        QCOMPARE(output(), QByteArray("«&#1046»\r\n"));
+        QVERIFY(form_->MPAscii->isCheckable());
+        QStringList menus;
+        for (const QAction* menu : form_->MainMenu1->actions()) menus << menu->text();
+        QCOMPARE(menus, (QStringList{Utf("Файл"), Utf("Правка"), Utf("Параметры"), Utf("Помощь")}));
+        QCOMPARE(form_->MParams->actions(), QList<QAction*>{form_->MPAscii});
+        form_->MPAscii->trigger();
+        QCOMPARE(output(), QByteArray("&#171&#1046&#187\r\n"));
+        QTest::mouseClick(form_->BitBtn2, Qt::LeftButton);
+        QVERIFY(ReadAll(path("Zorvane.ini")).contains("ListBox=0\r\nMPAscii=-1\r\n"));
+        QTest::mouseClick(form_->ClrBtn, Qt::LeftButton);
+        QVERIFY(!form_->MPAscii->isChecked());
+        QCOMPARE(output(), QByteArray("«&#1046»\r\n"));
+        TForm1& again = start();
+        QVERIFY(again.MPAscii->isChecked());
+        again.InMemo->setText("«");
+        QCOMPARE(output(), QByteArray("&#171\r\n"));
     }
 
     void optionChangeRebuildsAndMovesTheCaretToTheStart() {
@@ -153,7 +220,7 @@ private Q_SLOTS:
                             "</ul>\r\n"));
         QCOMPARE(form_->InMemo->textCursor().position(), 0);
         QVERIFY(!form_->InMemo->textCursor().hasSelection());
-        QCOMPARE(input(), QByteArray("\xC6\xE6"));
+        QCOMPARE(input(), QByteArray("Жж"));
         // A user's choice in an alignment box rebuilds too.
         form_->LAlignBox->setFocus();
         QTest::keyClick(form_->LAlignBox, Qt::Key_Down);
@@ -163,7 +230,7 @@ private Q_SLOTS:
     // The output pane gets the smallest edit; what it holds must still be the whole
     // run's output, also after the user edited the pane.
     void outputPaneFollowsEveryRun() {
-        form_->InMemo->setText("\xC0\r\n\xC1\r\n\xC2");
+        form_->InMemo->setText("А\r\nБ\r\nВ");
         QCOMPARE(output(), QByteArray("&#1040\r\n&#1041\r\n&#1042\r\n"));
         QTextCursor cursor = form_->InMemo->textCursor();
         cursor.setPosition(3);
@@ -388,13 +455,31 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QByteArray>("output");
-        QTest::newRow("lf line ends") << QByteArray("\xDF\n5\n") << QByteArray("\xDF\r\n5\r\n")
-                                      << QByteArray("&#1071\r\n5\r\n");
+        QTest::addColumn<QString>("encoding");
+        const QString cp1251 = QStringLiteral("Windows-1251");
+        QTest::newRow("lf line ends") << QByteArray("\xDF\n5\n") << QByteArray("Я\r\n5\r\n")
+                                      << QByteArray("&#1071\r\n5\r\n") << cp1251;
         QTest::newRow("zero byte in the middle")
-            << QByteArray("\xDF\0tail", 6) << QByteArray("\xDF") << QByteArray("&#1071\r\n");
-        QTest::newRow("zero first byte") << QByteArray("\0abc", 4) << QByteArray() << QByteArray();
+            << QByteArray("\xDF\0tail", 6) << QByteArray("Я") << QByteArray("&#1071\r\n") << cp1251;
+        QTest::newRow("zero first byte")
+            << QByteArray("\0abc", 4) << QByteArray() << QByteArray() << QStringLiteral("ASCII");
         QTest::newRow("empty file keeps both panes")
-            << QByteArray() << QByteArray("old") << QByteArray("old\r\n");
+            << QByteArray() << QByteArray("old") << QByteArray("old\r\n") << QString();
+        // Other encodings come in as the same text; a mark is no text.
+        const QByteArray koi8(
+            "\xF0\xD2\xC9\xD7\xC5\xD4 \xCD\xC9\xD2, \xCB\xC1\xCB "
+            "\xC4\xC5\xCC\xC1?");
+        QTest::newRow("KOI8-R") << koi8 << QByteArray("Привет мир, как дела?")
+                                << QByteArray(
+                                       "&#1055&#1088&#1080&#1074&#1077&#1090 &#1084&#1080&#1088, "
+                                       "&#1082&#1072&#1082 &#1076&#1077&#1083&#1072?\r\n")
+                                << QStringLiteral("KOI8-R");
+        QTest::newRow("UTF-8 with its mark, beyond Windows-1251")
+            << QByteArray("\xEF\xBB\xBFЖ 😀") << QByteArray("Ж 😀")
+            << QByteArray("&#1046 &#128512\r\n") << QStringLiteral("UTF-8");
+        QTest::newRow("UTF-16LE") << QByteArray("\xFF\xFE\x16\x04=\x00\x3D\xD8\x00\xDE", 10)
+                                  << QByteArray("Ж=😀") << QByteArray("&#1046=&#128512\r\n")
+                                  << QStringLiteral("UTF-16LE");
     }
     void openFile() {
         QFETCH(QByteArray, content);
@@ -404,6 +489,7 @@ private Q_SLOTS:
         QTest::mouseClick(form_->OpenButton, Qt::LeftButton);
         QTEST(input(), "input");
         QTEST(output(), "output");
+        QTEST(form_->StatusBar1->panelText(0), "encoding");
         QCOMPARE(messages_->errorBoxes, QStringList());
     }
 

@@ -100,11 +100,11 @@ TEST(ZorvaneConvert, OptionsReachTheEngine) {
     // One sample that every option changes.
     const std::string input =
         "<b>\xC6"
-        "b5 $x \"q\"</b>\r\n\xC4\xE0";
+        "b5 $x \"q\"</b>\r\n\xC4\xE0\xAB";
     const std::vector<std::string> lines{
         "<b>\xC6"
         "b5 $x \"q\"</b>",
-        "\xC4\xE0"};
+        "\xC4\xE0\xAB"};
     struct Case {
         std::vector<std::string> args;
         const char* options;
@@ -119,14 +119,16 @@ TEST(ZorvaneConvert, OptionsReachTheEngine) {
         {{"--list"}, "list"},
         {{"--list", "--list-align=right", "--list-type=ordered"}, "list lalign=2 ltype=1"},
         {{"--list", "--list-type", "unordered", "--list-align", "justify"}, "list lalign=3"},
+        {{"--ascii"}, "ascii"},
     };
     const test::FakeTemplates none;
     test::ErrorLog log;
-    const std::string plain = ConvertText(ViewsOf(lines), {}, none, log.Sink());
+    const auto cp1251 = Encoding::Windows1251;
+    const std::string plain = ConvertText(ViewsOf(lines), {}, none, log.Sink(), cp1251);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
         const std::string expected =
-            ConvertText(ViewsOf(lines), test::Opts(c.options), none, log.Sink());
+            ConvertText(ViewsOf(lines), test::Opts(c.options), none, log.Sink(), cp1251);
         if (*c.options) {
             EXPECT_NE(expected, plain);
         }
@@ -195,11 +197,16 @@ TEST(ZorvaneConvert, ExitStatusSaysWhatWentWrong) {
          2,
          "zorvane-convert: cannot open " + (dir / "nothing.txt").string() + ": ..."},
         {"input is a directory", {empty}, "", 2, "zorvane-convert: cannot read " + empty + ": ..."},
-        {"unrepresentable character",
+        {"lone surrogate",
          {"--utf8"},
-         "Да\r\nнет 中\r\n",
+         "Да 中\r\nнет \xED\xB0\x80\r\n",
          2,
-         "zorvane-convert: line 2, column 5: character U+4E2D has no Windows-1251 form\n"},
+         "zorvane-convert: line 2, column 5: invalid UTF-8\n"},
+        {"overlong form",
+         {"--utf8"},
+         "😀\xC1\xBF",
+         2,
+         "zorvane-convert: line 1, column 2: invalid UTF-8\n"},
         {"invalid UTF-8",
          {"--utf8"},
          "a\n\xC3(",
@@ -239,7 +246,7 @@ TEST(ZorvaneConvert, OutputFileIsReplacedOnlyBySuccess) {
     std::string manyLines;  // enough for several blocks to reach the file first
     for (int i = 0; i < 300'000; ++i) manyLines += "line\n";
     const Case failing[] = {
-        {"unrepresentable character late in the input", {"--utf8"}, manyLines + "中", 2},
+        {"invalid UTF-8 late in the input", {"--utf8"}, manyLines + "中\xFF", 2},
         {"missing template", {"--html-header", "--template-dir", none}, "\xDF", 1},
         {"invalid option", {"--hex=9"}, "\xDF", 2},
     };

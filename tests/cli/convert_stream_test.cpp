@@ -110,11 +110,9 @@ std::string FailureOf(Run run) {
     return "";
 }
 
-std::string ToUtf8(const std::string& cp1251) {
-    StringSink sink;
-    Utf8Output(sink).Write(cp1251);
-    return sink.bytes;
-}
+std::string ToUtf8(const std::string& cp1251) { return Cp1251ToUtf8(cp1251); }
+
+Encoding EncodingOf(const Settings& s) { return s.utf8 ? Encoding::Utf8 : Encoding::Windows1251; }
 
 FakeTemplates Templates() {
     FakeTemplates t;
@@ -125,7 +123,7 @@ FakeTemplates Templates() {
 
 Frame FrameFor(const Settings& s) {
     ErrorLog log;
-    return AssembleFrame(s.conversion, Templates(), log.Sink());
+    return AssembleFrame(s.conversion, Templates(), log.Sink(), EncodingOf(s));
 }
 
 std::string Stream(const std::string& input, const Settings& s, const StreamShape& shape) {
@@ -138,10 +136,12 @@ std::string Stream(const std::string& input, const Settings& s, const StreamShap
 // The calling thread alone, one worker, and several: cuts land everywhere.
 constexpr unsigned kWorkerCounts[] = {0, 1, 3};
 
-std::string Expected(const std::string& input, const ConversionOptions& o) {
-    const auto lines = PlainLines(input);
+// The window's run over the same lines; the input ends at its first NUL.
+std::string Expected(const std::string& input, const ConversionOptions& o,
+                     Encoding encoding = Encoding::Windows1251) {
+    const auto lines = PlainLines(input.substr(0, input.find('\0')));
     ErrorLog log;
-    return ConvertText(ViewsOf(lines), o, Templates(), log.Sink());
+    return ConvertText(ViewsOf(lines), o, Templates(), log.Sink(), encoding);
 }
 
 std::string Prose(int words) {
@@ -178,6 +178,8 @@ const char* const kOptionSets[] = {
     "par palign=2 list ltype=1",
     "html",
     "html php par list",
+    "ascii",
+    "ascii php inhtml hex",
 };
 
 const std::string kInputs[] = {
@@ -190,6 +192,8 @@ const std::string kInputs[] = {
     Prose(40) + "\r\n" + Prose(7),
     std::string(300, '\xC6') + "5;5\r\n" + std::string(50, '\xC6'),  // no place to cut
     std::string("a\xC6\0b\r\nc", 7),                                 // the text ends at NUL
+    std::string(200, '\xAB') + "5\r\n" + std::string(100, '\xBB'),  // signs, references under ascii
+    "&#1046\r\n5&#x41f\r\nb&#12;3&#",               // the input's own references in PHP mode
     "one\r\ntwo\rthree\n\r\n\rfour\r\r\nfive\r\n",  // every break, CR LF across cuts
     "\xC6\xE6 \xC6 ",  // a long last line cut right before the end of the input
 };
@@ -221,7 +225,7 @@ TEST(ConvertStream, GivesConvertTextsBytesForAnyChunkSizeAndThreads) {
 }
 
 TEST(ConvertStream, LfAndUtf8ChangeOnlyTheEncoding) {
-    for (const char* words : {"", "php list lalign=2", "html par"}) {
+    for (const char* words : {"", "php list lalign=2", "html par", "ascii semi"}) {
         for (const auto& input : kInputs) {
             SCOPED_TRACE("options '" + std::string(words) + "'");
             Settings s;
@@ -245,18 +249,51 @@ TEST(ConvertStream, LfAndUtf8ChangeOnlyTheEncoding) {
     }
 }
 
-TEST(ConvertStream, StopsAtATemplateNul) {
+// Text that Windows-1251 cannot hold, as UTF-8, for any cut and threads.
+TEST(ConvertStream, KeepsEveryUnicodeCharacter) {
+    std::string line;
+    while (line.size() < 3000) line += "中😀5«Ж»\u00A0é\u0301 ≈x ";
+    const std::string inputs[] = {line + "\r\n" + line, "😀", "\xEF\xBB\xBF" + line};
+    for (const char* words : {"", "semi hex", "ascii", "php inhtml", "list php"}) {
+        Settings s;
+        s.utf8 = true;
+        s.conversion = Opts(words);
+        for (const auto& input : inputs) {
+            // A byte-order mark says what the text is; it is not converted.
+            const std::string text = input.starts_with("\xEF\xBB\xBF") ? input.substr(3) : input;
+            const std::string expected = Expected(text, s.conversion, Encoding::Utf8);
+            for (const std::size_t chunk : {1, 5, 64, 4096}) {
+                for (const unsigned workers : kWorkerCounts) {
+                    SCOPED_TRACE("options '" + std::string(words) + "', chunk " +
+                                 std::to_string(chunk) + ", " + std::to_string(workers) +
+                                 " workers");
+                    EXPECT_EQ(Stream(input, s, {chunk, workers}), expected);
+                }
+            }
+        }
+    }
+}
+
+// A NUL ends a template line, or the input, never the document: the PHP
+// script keeps its closing lines and parses.
+TEST(ConvertStream, ANulEndsALineNotTheDocument) {
     FakeTemplates templates;
     templates.files["beg_ptrn.htm"] = {"<html>", std::string("<x\0y>", 5), "<body>"};
     templates.files["end_ptrn.htm"] = {"</html>"};
-    Settings s;
-    s.conversion = Opts("html");
-    ErrorLog log;
-    const Frame frame = AssembleFrame(s.conversion, templates, log.Sink());
-    StringSource in("\xC6\r\n");
-    StringSink out;
-    ConvertStream(in, out, frame, s);
-    EXPECT_EQ(out.bytes, "<html>\r\n<x");
+    for (const bool utf8 : {false, true}) {
+        Settings s;
+        s.utf8 = utf8;
+        s.conversion = Opts("html php");
+        ErrorLog log;
+        const Frame frame = AssembleFrame(s.conversion, templates, log.Sink(), EncodingOf(s));
+        const std::string letter = utf8 ? "Ж" : "\xC6";
+        StringSource in(letter + std::string("a\0b\r\nc", 6));
+        StringSink out;
+        ConvertStream(in, out, frame, s);
+        EXPECT_EQ(out.bytes,
+                  "<?php\r\necho \"<html>\";\r\necho \"<x\";\r\necho \"<body>\";\r\n"
+                  "echo \"&#1046a\";\r\necho \"</html>\";\r\n?>\r\n");
+    }
 }
 
 TEST(ConvertStream, WritesAChunkAtATime) {
@@ -321,10 +358,10 @@ TEST(ConvertStream, AWriteErrorStopsTheWriting) {
     }
 }
 
-TEST(ConvertStream, NamesTheLineOfABadCharacterFarIntoTheInput) {
+TEST(ConvertStream, NamesTheLineOfABadByteFarIntoTheInput) {
     std::string input;
-    for (int i = 0; i < 5000; ++i) input += i % 2 ? "Да\r\n" : "нет\n";
-    input += "абв 中";
+    for (int i = 0; i < 5000; ++i) input += i % 2 ? "Да 中\r\n" : "нет\n";
+    input += "абв \xED\xA0\x80";
     Settings s;
     s.utf8 = true;
     for (const unsigned workers : kWorkerCounts) {
@@ -332,7 +369,7 @@ TEST(ConvertStream, NamesTheLineOfABadCharacterFarIntoTheInput) {
         EXPECT_EQ(FailureOf([&] {
                       Stream(input, s, {100, workers});
                   }),
-                  "line 5001, column 5: character U+4E2D has no Windows-1251 form");
+                  "line 5001, column 5: invalid UTF-8");
     }
 }
 
@@ -340,7 +377,7 @@ TEST(ChunkReader, KeepsToItsCountOfLines) {
     // Empty lines give the most output a byte: they are cut by their count.
     const std::string input = std::string(1000, '\n') + "\r\n\r\n\r\r\n";
     StringSource in(input);
-    ChunkReader reader(in, nullptr, 4096, 7);
+    ChunkReader reader(in, nullptr, {}, 4096, 7);
     Chunk chunk;
     std::string joined;
     while (reader.Next(chunk)) {
@@ -357,7 +394,7 @@ TEST(ChunkReader, CutsLongLinesWhereTheyMayBeCut) {
     while (line.size() < 100'000) line += "\xCF\xF0\xE8\xE2\xE5\xF2 5;";
     const std::string input = line + "\n" + line;
     StringSource in(input);
-    ChunkReader reader(in, nullptr, 64);
+    ChunkReader reader(in, nullptr, {}, 64);
     Chunk chunk;
     std::string joined;
     std::size_t longest = 0;

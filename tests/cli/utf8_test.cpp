@@ -10,13 +10,13 @@
 namespace zorvane::cli {
 namespace {
 
-// The decoded bytes, or "error: " and the message.
-std::string Decode(const std::vector<std::string>& blocks) {
-    Utf8Decoder decoder;
+// The checked bytes, or "error: " and the message.
+std::string Check(const std::vector<std::string>& blocks) {
+    Utf8Validator validator;
     std::string out;
     try {
-        for (const auto& block : blocks) decoder.Decode(block, out);
-        decoder.Finish();
+        for (const auto& block : blocks) validator.Check(block, out);
+        validator.Finish();
     } catch (const Failure& f) {
         EXPECT_EQ(f.status(), kExitFailure);
         return std::string("error: ") + f.what();
@@ -24,51 +24,60 @@ std::string Decode(const std::vector<std::string>& blocks) {
     return out;
 }
 
-struct DecodeCase {
+struct CheckCase {
     const char* name;
     std::vector<std::string> blocks;
     std::string expected;
 };
 
-TEST(Utf8Decoder, MapsCharactersToWindows1251) {
-    const DecodeCase cases[] = {
+// Any Unicode text passes unchanged, however the blocks cut it; only a
+// byte-order mark at the very start is dropped.
+TEST(Utf8Validator, PassesAnyUnicodeText) {
+    const CheckCase cases[] = {
         {"empty", {}, ""},
         {"ASCII and breaks pass", {"a\r\nb\rc\n"}, "a\r\nb\rc\n"},
-        {"NUL passes", {std::string("a\0b", 3)}, std::string("a\0b", 3)},
-        {"Russian letters", {"Жж Ёё"}, "\xC6\xE6 \xA8\xB8"},
-        {"signs outside the letters", {"€№«»\u00A0"}, "\x88\xB9\xAB\xBB\xA0"},
-        {"U+0098 is byte 98", {"\u0098"}, "\x98"},
-        {"two-byte character split by a block end", {"\xD0", "\x96"}, "\xC6"},
-        {"three-byte character over three blocks", {"\xE2", "\x82", "\xAC"}, "\x88"},
+        {"Russian letters and signs", {"Жж Ёё €№«»\u00A0"}, "Жж Ёё €№«»\u00A0"},
+        {"outside Windows-1251", {"中 ≈ 😀 \U0010FFFF"}, "中 ≈ 😀 \U0010FFFF"},
+        {"long ASCII runs",
+         {"abcdefghijklmnop\r\nqrstuvwxyz012345Ж"},
+         "abcdefghijklmnop\r\nqrstuvwxyz012345Ж"},
+        {"two-byte character split by a block end", {"\xD0", "\x96"}, "Ж"},
+        {"four-byte character over three blocks",
+         {"a\xF0", "\x9F\x98",
+          "\x80"
+          "b"},
+         "a😀b"},
+        {"byte-order mark dropped", {"\xEF\xBB\xBFЖ"}, "Ж"},
+        {"byte-order mark split", {"\xEF", "\xBB", "\xBF", "a"}, "a"},
+        {"only the first mark",
+         {"\xEF\xBB\xBF\xEF\xBB\xBF"
+          "a"},
+         "\uFEFF"
+         "a"},
+        {"a mark later is text", {"a\xEF\xBB\xBF"}, "a\uFEFF"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Decode(c.blocks), c.expected);
+        EXPECT_EQ(Check(c.blocks), c.expected);
     }
 }
 
-TEST(Utf8Decoder, NamesLineAndColumnOfABadCharacter) {
+TEST(Utf8Validator, NamesLineAndColumnOfABadByte) {
     const std::string invalid = "invalid UTF-8";
-    const DecodeCase cases[] = {
-        {"unrepresentable",
-         {"ab中"},
-         "line 1, column 3: character U+4E2D has no Windows-1251 form"},
-        {"column counts characters, not bytes",
-         {"ЖЖ中"},
-         "line 1, column 3: character U+4E2D has no Windows-1251 form"},
-        {"four-byte character",
-         {"a\xF0\x9F", "\x98\x80"},
-         "line 1, column 2: character U+1F600 has no Windows-1251 form"},
-        {"third line after CR LF",
-         {"один\r\nдва\r\nтри 中"},
-         "line 3, column 5: character U+4E2D has no Windows-1251 form"},
-        {"CR LF split by a block end counts once",
-         {"a\r", "\n中"},
-         "line 2, column 1: character U+4E2D has no Windows-1251 form"},
-        {"lone CR and LF after CR",
-         {"a\rb\r\r\nc\n中"},
-         "line 5, column 1: character U+4E2D has no Windows-1251 form"},
+    const CheckCase cases[] = {
         {"stray continuation byte", {"\x80"}, "line 1, column 1: " + invalid},
+        {"column counts characters, not bytes", {"ЖЖ\x80"}, "line 1, column 3: " + invalid},
+        {"after a long ASCII run", {"abcdefghijklmnopq\x80"}, "line 1, column 18: " + invalid},
+        {"four-byte character counts once", {"😀\xFF"}, "line 1, column 2: " + invalid},
+        {"the mark is no column", {"\xEF\xBB\xBF\x80"}, "line 1, column 1: " + invalid},
+        {"third line after CR LF", {"один\r\nдва\r\nтри \xC0"}, "line 3, column 5: " + invalid},
+        {"CR LF split by a block end counts once",
+         {"a\r", "\n\xC0"},
+         "line 2, column 1: " + invalid},
+        {"lone CR and LF after CR", {"a\rb\r\r\nc\n\xC0"}, "line 5, column 1: " + invalid},
+        {"breaks inside a long ASCII run",
+         {"ab\r\ncdefgh\rij\xC0"},
+         "line 3, column 3: " + invalid},
         {"overlong two-byte form", {"ab\xC0\xAF"}, "line 1, column 3: " + invalid},
         {"overlong three-byte form", {"\xE0\x80\xAF"}, "line 1, column 1: " + invalid},
         {"overlong four-byte form", {"\xF0\x8F\xBF\xBF"}, "line 1, column 1: " + invalid},
@@ -82,28 +91,8 @@ TEST(Utf8Decoder, NamesLineAndColumnOfABadCharacter) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Decode(c.blocks), "error: " + c.expected);
+        EXPECT_EQ(Check(c.blocks), "error: " + c.expected);
     }
-}
-
-class StringSink final : public ByteSink {
-public:
-    std::string bytes;
-    void Write(std::string_view b) override { bytes += b; }
-};
-
-TEST(Utf8Output, EncodesEveryByteAndDecodesBack) {
-    StringSink sink;
-    Utf8Output out(sink);
-    out.Write("&#1046\r\n\xC6\x88\xB9");
-    out.Write("\x98");
-    EXPECT_EQ(sink.bytes, "&#1046\r\nЖ€№\u0098");
-
-    std::string all;
-    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-    StringSink encoded;
-    Utf8Output(encoded).Write(all);
-    EXPECT_EQ(Decode({encoded.bytes}), all);
 }
 
 }  // namespace

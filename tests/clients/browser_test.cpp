@@ -52,8 +52,8 @@ TEST(Browser, ShowsEveryTextAsTypedInEveryCharset) {
             std::vector<std::string>& converted = outputs.emplace_back();
             std::string items;
             for (std::size_t i = 0; i < texts.size(); ++i) {
-                converted.push_back(
-                    ConvertText(ViewsOf(texts[i].lines), o, templates, failOnError));
+                converted.push_back(ConvertText(ViewsOf(texts[i].lines), o, templates, failOnError,
+                                                Encoding::Windows1251));
                 // The point: the page is ASCII, so its code page cannot matter.
                 EXPECT_TRUE(IsAscii(converted.back())) << Describe(texts[i], o);
                 items += PageItem("t" + std::to_string(i), converted.back());

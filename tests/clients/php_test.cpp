@@ -60,7 +60,7 @@ protected:
     Php() { WriteTemplates(dir_.path()); }
 
     std::string Convert(const Text& t, const ConversionOptions& o) const {
-        return ConvertText(ViewsOf(t.lines), o, templates_, failOnError_);
+        return ConvertText(ViewsOf(t.lines), o, templates_, failOnError_, Encoding::Windows1251);
     }
 
     // The HTML-mode document with its line breaks gone, plus the ';' that PHP
@@ -69,7 +69,8 @@ protected:
     std::string ExpectedPrint(const Text& t, ConversionOptions o) const {
         o.PhpBox = false;
         const std::string doc = Convert(t, o);
-        const std::size_t firstBody = AssembleFrame(o, templates_, failOnError_).head.size();
+        const std::size_t firstBody =
+            AssembleFrame(o, templates_, failOnError_, Encoding::Windows1251).head.size();
         const bool openAtEnd = !o.SemiBox && !o.ListBox;
         std::string out;
         std::size_t index = 0;

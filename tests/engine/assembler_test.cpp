@@ -14,10 +14,10 @@ using test::Opts;
 using Lines = std::vector<std::string>;
 
 Lines Assemble(Lines body, const ConversionOptions& options, const TemplateSource& templates,
-               ErrorLog& log) {
+               ErrorLog& log, Encoding encoding = Encoding::Windows1251) {
     OutLines out;
     for (auto& line : body) out.Append(std::move(line));
-    CheckBoxes(out, options, templates, log.Sink());
+    CheckBoxes(out, options, templates, log.Sink(), encoding);
     return out.Lines();
 }
 
@@ -103,7 +103,7 @@ protected:
         ConversionOptions o = Opts(options);
         Lines body;
         for (const char* input : {"\xC4\xE0", "\xCD\xE5\xF2"})
-            body.push_back(ConvertLine(input, o));
+            body.push_back(ConvertLine(input, o, Encoding::Windows1251));
         return Assemble(body, o, templates, log);
     }
 };
@@ -144,12 +144,40 @@ TEST_F(WorkedExample, HtmlMode) {
               }));
 }
 
+// Template files are Windows-1251: their lines go in as they are, decoded
+// for UTF-8 output, and under MPAscii with references for all but ASCII.
 TEST_F(WorkedExample, TemplateLinesAreTakenAsTheyAre) {
     templates.files["beg_ptrn.htm"] = {"\xC6 $a", ""};
-    templates.files["end_ptrn.htm"] = {};
-    EXPECT_EQ(Assemble({"x"}, Opts("html"), templates, log), (Lines{"\xC6 $a", "", "x"}));
+    templates.files["end_ptrn.htm"] = {
+        "\xAB"
+        "5\xBB"};
+    EXPECT_EQ(Assemble({"x"}, Opts("html"), templates, log), (Lines{"\xC6 $a", "", "x",
+                                                                    "\xAB"
+                                                                    "5\xBB"}));
     EXPECT_EQ(Assemble({}, Opts("html php"), templates, log),
-              (Lines{"<?php", "echo \"\xC6 \\$a\";", R"(echo "";)", "?>"}));
+              (Lines{"<?php", "echo \"\xC6 \\$a\";", R"(echo "";)",
+                     "echo \"\xAB"
+                     "5\xBB\";",
+                     "?>"}));
+    EXPECT_EQ(Assemble({"x"}, Opts("html"), templates, log, Encoding::Utf8),
+              (Lines{"Ж $a", "", "x", "«5»"}));
+    for (const Encoding e : {Encoding::Utf8, Encoding::Windows1251}) {
+        EXPECT_EQ(Assemble({"x"}, Opts("html ascii"), templates, log, e),
+                  (Lines{"&#1046 $a", "", "x", "&#171;5&#187"}));
+        EXPECT_EQ(Assemble({"x"}, Opts("html ascii hex semi"), templates, log, e),
+                  (Lines{"&#x416; $a", "", "x", "&#xAB;5&#xBB;"}));
+    }
+}
+
+// echo prints the next line right after a template line: one that ends in an
+// open numeric reference gets its ';' so that a digit cannot run into it.
+TEST_F(WorkedExample, PhpTemplateLineEndingInReferenceIsClosed) {
+    templates.files["beg_ptrn.htm"] = {"<b>&#1046", "&#x41F", "&amp", "\xC6"};
+    templates.files["end_ptrn.htm"] = {};
+    EXPECT_EQ(Assemble({}, Opts("html php"), templates, log),
+              (Lines{"<?php", R"(echo "<b>&#1046;";)", R"(echo "&#x41F;";)", R"(echo "&amp";)",
+                     "echo \"\xC6\";", "?>"}));
+    EXPECT_EQ(Assemble({}, Opts("html php ascii"), templates, log)[4], R"(echo "&#1046;";)");
 }
 
 TEST_F(WorkedExample, MissingHeaderStopsBeforeAnyTemplateLine) {

@@ -23,9 +23,13 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class ConvertLineTest : public testing::TestWithParam<Case> {};
 
+// Windows-1251 text converts to Windows-1251, and the same text as UTF-8 to
+// the same result as UTF-8: one set of rules for both.
 TEST_P(ConvertLineTest, GivesExpectedLine) {
     const Case& c = GetParam();
-    EXPECT_EQ(ConvertLine(c.line, Opts(c.options)), c.expected);
+    EXPECT_EQ(ConvertLine(c.line, Opts(c.options), Encoding::Windows1251), c.expected);
+    EXPECT_EQ(ConvertLine(Cp1251ToUtf8(c.line), Opts(c.options), Encoding::Utf8),
+              Cp1251ToUtf8(c.expected));
 }
 
 const Case kCases[] = {
@@ -105,9 +109,59 @@ const Case kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, ConvertLineTest, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
+// Characters beyond Windows-1251's letters, as UTF-8.  What the code page
+// holds is kept unless only ASCII may go out; anything else becomes one
+// reference of its code point, with the terminator rules of the letters.
+const Case kUnicodeCases[] = {
+    {"KeptSigns", "«—№»", "", "«—№»"},
+    {"KeptUkrainian", "єіїґ", "", "єіїґ"},
+    {"Emoji", "😀", "", "&#128512"},
+    {"EmojiHexSemi", "😀", "hex semi", "&#x1F600;"},
+    {"EmojiBeforeDigit", "😀5", "", "&#128512;5"},
+    {"HexRefBeforeHexLetter", "中a", "hex", "&#x4E2D;a"},
+    {"Han", "中", "", "&#20013"},
+    {"AlmostEqual", "≈", "semi", "&#8776;"},
+    {"CombiningMark", "е\u0301", "", "&#1077&#769"},
+    {"NoBreakSpaceKept", "\u00A0", "", "\u00A0"},
+    {"AsciiSigns", "«—№»", "ascii", "&#171&#8212&#8470&#187"},
+    {"AsciiNoBreakSpace", "a\u00A0b", "ascii semi", "a&#160;b"},
+    {"AsciiLetterAsBefore", "Ж5", "ascii", "&#1046;5"},
+    {"AsciiC1Control", "\u0098", "ascii semi", "&#152;"},
+    {"C1ControlKept", "\u0098", "", "\u0098"},
+    {"ReplacementChar", "\uFFFD", "semi", "&#65533;"},
+    {"LastPlane", "\U0010FFFF", "hex", "&#x10FFFF"},
+    {"PhpLineEndsInReference", "😀", "php", "echo \"&#128512;\";"},
+    {"PhpMarkupEndsInReference", "&#1046", "php inhtml", "echo \"&#1046;\";"},
+    {"PhpMarkupEndsInHexReference", "&#x41f", "php inhtml", "echo \"&#x41f;\";"},
+    {"PhpMarkupEndsInNamedReference", "&amp", "php inhtml", "echo \"&amp\";"},
+    {"PhpEscapedAmpersandIsNoReference", "&#12", "php", "echo \"&amp;#12\";"},
+    {"InvalidBytesCopied", "\xFF\xC3(", "", "\xFF\xC3("},
+    {"LoneSurrogateBytesCopied", "\xED\xA0\x80", "semi", "\xED\xA0\x80"},
+};
+
+TEST(ConvertLine, UnicodeCharacters) {
+    for (const Case& c : kUnicodeCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ConvertLine(c.line, Opts(c.options), Encoding::Utf8), c.expected);
+    }
+}
+
+// Under MPAscii the Windows-1251 path gives the same references as the UTF-8
+// one, for every byte: the output is ASCII either way.
+TEST(ConvertLine, AsciiOnlyAgreesForEveryByte) {
+    for (int b = 1; b < 256; ++b) {
+        const std::string byte(1, static_cast<char>(b));
+        for (const char* o : {"ascii", "ascii semi hex", "ascii php inhtml"}) {
+            const std::string cp1251 = ConvertLine(byte, Opts(o), Encoding::Windows1251);
+            EXPECT_EQ(cp1251, ConvertLine(Cp1251ToUtf8(byte), Opts(o), Encoding::Utf8)) << b;
+            for (const char c : cp1251) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << b;
+        }
+    }
+}
+
 // Options that belong to the assembler never change a line.
 TEST(ConvertLine, AssemblerOptionsPlayNoPart) {
-    const std::string line = YA "5 <a>\"$";
+    const std::string line = "Я5 <a>\"$";
     EXPECT_EQ(ConvertLine(line, Opts("html par palign=2 ltype=1")), ConvertLine(line, Opts("")));
 }
 
@@ -115,11 +169,23 @@ TEST(ConvertLine, AssemblerOptionsPlayNoPart) {
 TEST(ConvertLine, AppendMatchesReturnForAllBytes) {
     std::string all;
     for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
-    for (const char* o : {"", "semi", "hex", "php", "inhtml", "php inhtml list"}) {
-        std::string out = "prefix";
-        AppendConvertedLine(out, all, Opts(o));
-        EXPECT_EQ(out, "prefix" + ConvertLine(all, Opts(o))) << o;
+    for (const Encoding e : {Encoding::Windows1251, Encoding::Utf8}) {
+        for (const char* o : {"", "semi", "hex", "php", "inhtml", "php inhtml list", "ascii"}) {
+            std::string out = "prefix";
+            AppendConvertedLine(out, all, Opts(o), e);
+            EXPECT_EQ(out, "prefix" + ConvertLine(all, Opts(o), e)) << o;
+        }
     }
+}
+
+TEST(ConvertLine, EndsInOpenReference) {
+    const std::pair<const char*, bool> cases[] = {
+        {"&#1046", true}, {"a&#1", true},      {"&#x41F", true},   {"&#Xfa", true},
+        {"&#x", false},   {"&#", false},       {"&#1046;", false}, {"&amp", false},
+        {"#1046", false}, {"&#12ab", false},   {"&#b", false},     {"", false},
+        {"1046", false},  {"&amp;#12", false},
+    };
+    for (const auto& [text, open] : cases) EXPECT_EQ(EndsInOpenReference(text), open) << text;
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 namespace zorvane::test {
 
-// Options from a short word list, e.g. "semi hex php list lalign=2".
+// Options from a short word list, e.g. "semi hex php list lalign=2 ascii".
 inline ConversionOptions Opts(const std::string& words) {
     ConversionOptions o;
     std::istringstream in(words);
@@ -27,6 +27,8 @@ inline ConversionOptions Opts(const std::string& words) {
             o.ParBox = true;
         else if (w == "list")
             o.ListBox = true;
+        else if (w == "ascii")
+            o.MPAscii = true;
         else if (w.rfind("palign=", 0) == 0)
             o.PAlignBox = std::stoi(w.substr(7));
         else if (w.rfind("lalign=", 0) == 0)

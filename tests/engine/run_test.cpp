@@ -48,7 +48,7 @@ struct RunFixture : testing::Test {
 };
 
 TEST_F(RunFixture, ConvertsEveryLineAndStepsProgress) {
-    Run({"\xDF", "", "a5"}, "");
+    Run({"Я", "", "a5"}, "");
     EXPECT_EQ(view.output, "&#1071\r\n\r\na5\r\n");
     EXPECT_EQ(view.calls, (std::vector<std::string>{"clear", "min 0", "max 2", "step 1", "step 1",
                                                     "step 1", "set", "pos 0"}));
@@ -64,29 +64,34 @@ TEST_F(RunFixture, EmptyInput) {
 }
 
 TEST_F(RunFixture, DisabledRunFramesAnEmptyText) {
-    Run({"\xDF"}, "list", false);
+    Run({"Я"}, "list", false);
     EXPECT_EQ(view.output, "<ul align=\"left\">\r\n</ul>\r\n");
     EXPECT_EQ(view.calls, (std::vector<std::string>{"clear", "set", "pos 0"}));
 }
 
 TEST_F(RunFixture, MissingTemplateReportedAndRunGoesOn) {
-    Run({"\xDF"}, "html");
+    Run({"Я"}, "html");
     EXPECT_EQ(view.output, "&#1071\r\n");
     EXPECT_EQ(log.messages, std::vector<std::string>{"Файл beg_ptrn.htm не найден!"});
 }
 
-TEST_F(RunFixture, TextEndsAtANulInATemplateLine) {
+// A NUL ends a template line, or the input, never the document: a PHP
+// script keeps its closing lines.
+TEST_F(RunFixture, NulEndsALineNotTheDocument) {
     templates.files["beg_ptrn.htm"] = {"head", std::string("a\0b", 3)};
     templates.files["end_ptrn.htm"] = {"foot"};
     Run({"x"}, "html");
-    EXPECT_EQ(view.output, "head\r\na");
+    EXPECT_EQ(view.output, "head\r\na\r\nx\r\nfoot\r\n");
+    const std::string cut("Я\0b", 4);
+    Run({"1", cut, "not shown"}, "php");
+    EXPECT_EQ(view.output, "<?php\r\necho \"1\";\r\necho \"&#1071;\";\r\n?>\r\n");
 }
 
 // Each run builds in storage that the view gave back, large or small: no byte
 // of an earlier text may show through.
 TEST_F(RunFixture, RunsInReusedStorageGiveExactlyTheirText) {
-    const std::vector<std::string> many(300, "\xC6\xE6 abc");
-    const std::vector<std::string> others(200, "\xC0");
+    const std::vector<std::string> many(300, "Жж abc");
+    const std::vector<std::string> others(200, "А");
     const struct {
         const std::vector<std::string>* lines;
         const char* options;
@@ -121,7 +126,7 @@ TEST(ConvertText, PhpLinesNeverRunIntoEachOther) {
     // Without the closing ';' PHP would print &#10465 for these two lines.
     FakeTemplates none;
     ErrorLog log;
-    const std::vector<std::string_view> lines = {"\xC6", "5"};
+    const std::vector<std::string_view> lines = {"Ж", "5"};
     EXPECT_EQ(ConvertText(lines, Opts("php"), none, log.Sink()),
               "<?php\r\necho \"&#1046;\";\r\necho \"5\";\r\n?>\r\n");
 }

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/encoding.h"
+
 namespace zorvane::faults {
 
 inline constexpr std::size_t kMiB = std::size_t{1} << 20;
@@ -86,6 +88,10 @@ struct Repeated {
     std::string front() const { return head + unit; }
     std::string back() const { return unit + tail; }
     void writeTo(FileWriter& file) const { file.write(head).repeat(unit, count).write(tail); }
+    // The same text as UTF-8, as the window holds it.
+    Repeated inUtf8() const {
+        return {Cp1251ToUtf8(head), Cp1251ToUtf8(unit), count, Cp1251ToUtf8(tail)};
+    }
 };
 
 // The big header templates, each with the document that the input "ok" and

@@ -261,7 +261,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(family, QStringLiteral("MS Sans Serif"));
         }
-        window->InMemo->setText("\xDF");
+        window->InMemo->setText("Я");
         QTEST(QByteArray::fromStdString(window->OutMemo->text()), "output");
     }
 
@@ -312,7 +312,8 @@ private Q_SLOTS:
             QVERIFY(done[5].toULongLong() > size);
             QVERIFY2(done[2].toLongLong() <= kLongestStillMs, done[2].constData());
         } else {
-            QCOMPARE(run.boxes, QStringList{QString::fromUtf8("Файл слишком велик (больше 16 МБ)!")});
+            QCOMPARE(run.boxes,
+                     QStringList{QString::fromUtf8("Файл слишком велик (больше 16 МБ)!")});
             QCOMPARE(done[4].toULongLong(), 3u);  // the old input stays, and its output
             QCOMPARE(done[5].toULongLong(), 5u);
         }

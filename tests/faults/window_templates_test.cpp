@@ -54,7 +54,7 @@ private Q_SLOTS:
 
         QCOMPARE(messages.errorBoxes, QStringList());
         QCOMPARE(messages.errorReports, QStringList());
-        const faults::Repeated& expected = header.html;
+        const faults::Repeated expected = header.html.inUtf8();
         QCOMPARE(output.size(), expected.size());
         QVERIFY(output.starts_with(expected.front()));
         QVERIFY(output.ends_with(expected.back()));

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,21 +8,20 @@
 
 namespace zorvane::platform {
 
-// The exact Windows-1251 code page.  0x98 has no character; it maps to U+0098
-// and back, so every byte value survives a round trip through the widgets.
-char16_t Cp1251ToUnicode(unsigned char byte);
-
-// The byte for a code point, or nothing when Windows-1251 has none for it.
-std::optional<unsigned char> UnicodeToCp1251(char32_t cp);
+// Text where it meets files and the engine.  Windows-1251 is decoded by Qt's
+// own codec (ICU: 0x98 maps to U+0098 and back, so every byte survives a
+// round trip) and encoded by the engine's table; the engine converts UTF-8.
 
 // Windows-1251 bytes as text, byte for byte.
 QString DecodeCp1251(std::string_view bytes);
-// The same with every break (CR LF, a lone CR, a lone LF) as one LF: the text
-// that a plain-text edit holds for the bytes.
-QString DecodeCp1251Breaks(std::string_view bytes);
-
 // Text as Windows-1251 bytes; a character the code page lacks (an unpaired
-// surrogate too) becomes '?', as Windows' own ANSI conversion does.
+// surrogate too) becomes '?'.
 std::string EncodeCp1251(QStringView text);
+
+// UTF-8 as the text that a plain-text edit holds: every break (CR LF, a lone
+// CR, a lone LF) as one LF.
+QString DecodeUtf8Breaks(std::string_view utf8);
+// Text as UTF-8, for the engine.
+std::string EncodeUtf8(QStringView text);
 
 }  // namespace zorvane::platform

@@ -24,10 +24,7 @@ InputFile ReadInputFile(const QString& path) {
         }
         if (n == 0) break;
         any = true;
-        const auto* zero = static_cast<const char*>(std::memchr(buffer, 0, static_cast<size_t>(n)));
-        text.append(buffer,
-                    zero ? static_cast<std::size_t>(zero - buffer) : static_cast<std::size_t>(n));
-        if (zero) break;  // nothing after the first zero byte reaches the input
+        text.append(buffer, static_cast<std::size_t>(n));
     }
     return {any ? InputFile::Status::Loaded : InputFile::Status::Empty, std::move(text)};
 }

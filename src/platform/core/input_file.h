@@ -6,15 +6,16 @@
 
 namespace zorvane::platform {
 
-// A file to be loaded into the input pane, as raw Windows-1251 bytes.
+// A file to be loaded into the input pane, as its raw bytes; DecodeTextFile
+// (text_file.h) makes text of them.
 struct InputFile {
     enum class Status { CannotOpen, Empty, Loaded } status;
-    std::string text;  // Loaded: the bytes before the first zero byte
+    std::string bytes;
 };
 
 // CannotOpen for a missing, unreadable or invalid name or a directory; Empty
-// for a file of no bytes; else Loaded, also with empty text when the first
-// byte is zero.  A read error after opening throws std::runtime_error.
+// for a file of no bytes; else Loaded.  A read error after opening throws
+// std::runtime_error.
 InputFile ReadInputFile(const QString& path);
 
 }  // namespace zorvane::platform

@@ -39,7 +39,7 @@ void encodeBlock(const QTextBlock& block, const QTextLayout& layout,
     const QString text = block.text();
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
-        lines.push_back(EncodeCp1251(QStringView(text).mid(line.textStart(), line.textLength())));
+        lines.push_back(EncodeUtf8(QStringView(text).mid(line.textStart(), line.textLength())));
     }
 }
 
@@ -242,7 +242,7 @@ std::optional<Memo::LineSpan> Memo::controlLine(int index) {
 }
 
 void Memo::insertLine(int index, std::string_view line) {
-    const QString text = DecodeCp1251Breaks(line);
+    const QString text = DecodeUtf8Breaks(line);
     if (const auto at = controlLine(index)) {
         replaceRange(at->start, at->start, text + u'\n');
     } else if (const auto before = controlLine(index - 1); before && before->length > 0) {
@@ -301,7 +301,7 @@ void Memo::placeCaret(int position) {
 }
 
 void Memo::setText(std::string_view bytes) {
-    const QString text = DecodeCp1251Breaks(bytes);
+    const QString text = DecodeUtf8Breaks(bytes);
     QString current = document()->toRawText();
     current.replace(QChar::ParagraphSeparator, u'\n');
     if (text == current) return;
@@ -320,10 +320,10 @@ std::string Memo::text() const {
     qsizetype begin = 0;
     for (qsizetype end; (end = view.indexOf(QChar::ParagraphSeparator, begin)) >= 0;
          begin = end + 1) {
-        bytes += EncodeCp1251(view.mid(begin, end - begin));
+        bytes += EncodeUtf8(view.mid(begin, end - begin));
         bytes += "\r\n";
     }
-    bytes += EncodeCp1251(view.mid(begin));
+    bytes += EncodeUtf8(view.mid(begin));
     return bytes;
 }
 

@@ -14,7 +14,7 @@ namespace zorvane::platform {
 // the display lines: a paragraph that wraps counts as several, a blank at a
 // soft break ends the first line, a last empty line after the final hard break
 // is not counted, and an empty text has no lines.  Lines and text cross the
-// widget boundary as Windows-1251 bytes; a hard break reads as CR LF.
+// widget boundary as UTF-8; a hard break reads as CR LF.
 //
 // Every change of the text, by the user or by one of the editing calls below,
 // emits changed() exactly once, synchronously; clearText(), font and width

@@ -16,7 +16,7 @@ using Status = InputFile::Status;
 using testing::ScratchDir;
 using testing::WriteBytes;
 
-TEST(ReadInputFile, ContentUpToTheFirstZeroByte) {
+TEST(ReadInputFile, EveryByte) {
     struct Case {
         const char* name;
         std::string bytes;
@@ -27,9 +27,9 @@ TEST(ReadInputFile, ContentUpToTheFirstZeroByte) {
     const Case cases[] = {
         {"empty", "", Status::Empty, ""},
         {"plain", "\xC4\xE0\r\nline 2\n", Status::Loaded, "\xC4\xE0\r\nline 2\n"},
-        {"zero first", std::string("\0abc", 4), Status::Loaded, ""},
-        {"zero inside", std::string("ab\0cd", 5), Status::Loaded, "ab"},
-        {"larger than one read", big + std::string("\0x", 2), Status::Loaded, big},
+        {"zero first", std::string("\0abc", 4), Status::Loaded, std::string("\0abc", 4)},
+        {"larger than one read", big + std::string("\0x", 2), Status::Loaded,
+         big + std::string("\0x", 2)},
     };
     ScratchDir dir;
     for (const Case& c : cases) {
@@ -37,7 +37,7 @@ TEST(ReadInputFile, ContentUpToTheFirstZeroByte) {
         WriteBytes(dir / "in.txt", c.bytes);
         const InputFile file = ReadInputFile(dir.q("in.txt"));
         EXPECT_EQ(file.status, c.status);
-        EXPECT_EQ(file.text, c.text);
+        EXPECT_EQ(file.bytes, c.text);
     }
 
     ::chmod((dir / "in.txt").c_str(), 0444);  // a read-only file loads like any other

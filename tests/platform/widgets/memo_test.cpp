@@ -92,10 +92,9 @@ void MemoTest::displayLines_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<Lines>("lines");
     QTest::newRow("empty text") << QByteArray("") << Lines{};
-    QTest::newRow("one letter") << QByteArray("\xDF") << Lines{"\xDF"};
-    QTest::newRow("final break not counted") << QByteArray("\xDF\r\n") << Lines{"\xDF"};
-    QTest::newRow("empty line before final break")
-        << QByteArray("\xDF\r\n\r\n") << Lines{"\xDF", ""};
+    QTest::newRow("one letter") << QByteArray("Я") << Lines{"Я"};
+    QTest::newRow("final break not counted") << QByteArray("Я\r\n") << Lines{"Я"};
+    QTest::newRow("empty line before final break") << QByteArray("Я\r\n\r\n") << Lines{"Я", ""};
     QTest::newRow("only a break") << QByteArray("\r\n") << Lines{""};
     QTest::newRow("exactly full line") << QByteArray("abcdefghij") << Lines{"abcdefghij"};
     QTest::newRow("wrap at a word")
@@ -103,16 +102,17 @@ void MemoTest::displayLines_data() {
     QTest::newRow("blank at the soft break ends the first line")
         << QByteArray("abcdefghij klm") << Lines{"abcdefghij ", "klm"};
     // абвгдежзийклмн: a word longer than the line breaks anywhere.
-    QTest::newRow("long word") << QByteArray(
-                                      "\xE0\xE1\xE2\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xEA\xEB\xEC\xED")
-                               << Lines{"\xE0\xE1\xE2\xE3\xE4\xE5\xE6\xE7\xE8\xE9",
-                                        "\xEA\xEB\xEC\xED"};
+    QTest::newRow("long word") << QByteArray("абвгдежзийклмн") << Lines{"абвгдежзий", "клмн"};
     QTest::newRow("wrapped paragraph then another")
         << QByteArray("one two three four\r\nfive\r\n") << Lines{"one two ", "three four", "five"};
     QTest::newRow("empty lines in between")
         << QByteArray("a\r\n\r\n\r\nb") << Lines{"a", "", "", "b"};
-    QTest::newRow("0x98, no-break space, 0xFF survive")
-        << QByteArray("\x98\xA0\xFF") << Lines{"\x98\xA0\xFF"};
+    QTest::newRow("0x98, no-break space, 0xFF survive") << QByteArray(
+                                                               "\xC2\x98"
+                                                               "\u00A0я")
+                                                        << Lines{
+                                                               "\xC2\x98"
+                                                               "\u00A0я"};
 }
 
 void MemoTest::displayLines() {
@@ -178,13 +178,13 @@ void MemoTest::lineEditing_data() {
     QTest::newRow("delete the one break")
         << QByteArray("\r\n") << Edit::Delete << 0 << QByteArray() << QByteArray("");
     QTest::newRow("append empty after a letter")
-        << QByteArray("\xDF") << Edit::Append << 0 << QByteArray("") << QByteArray("\xDF\r\n");
+        << QByteArray("Я") << Edit::Append << 0 << QByteArray("") << QByteArray("Я\r\n");
     QTest::newRow("delete the empty line after a final break")
-        << QByteArray("\xDF\r\n") << Edit::Delete << 1 << QByteArray() << QByteArray("\xDF\r\n");
+        << QByteArray("Я\r\n") << Edit::Delete << 1 << QByteArray() << QByteArray("Я\r\n");
     QTest::newRow("insert empty first line")
-        << QByteArray("\xC6") << Edit::Insert << 0 << QByteArray("") << QByteArray("\r\n\xC6");
+        << QByteArray("Ж") << Edit::Insert << 0 << QByteArray("") << QByteArray("\r\nЖ");
     QTest::newRow("delete empty first line")
-        << QByteArray("\r\n\xC6") << Edit::Delete << 0 << QByteArray() << QByteArray("\xC6");
+        << QByteArray("\r\nЖ") << Edit::Delete << 0 << QByteArray() << QByteArray("Ж");
     QTest::newRow("append after a final break")
         << QByteArray("a\r\n") << Edit::Append << 0 << QByteArray("x") << QByteArray("a\r\nx\r\n");
     QTest::newRow("append to a last line without break")
@@ -273,10 +273,12 @@ void MemoTest::setTextAndClear_data() {
         << QByteArray("a\r\nb") << QByteArray("a\nb") << QByteArray("a\r\nb");
     QTest::newRow("empty to empty") << QByteArray("") << QByteArray("") << QByteArray("");
     QByteArray all;
-    for (int byte = 1; byte < 256; ++byte) {
+    for (int byte = 1; byte < 128; ++byte) {
         if (byte != '\r' && byte != '\n') all.append(static_cast<char>(byte));
     }
-    QTest::newRow("every byte value but the breaks and NUL") << QByteArray("") << all << all;
+    all.append("\xC2\x80\xC2\x98 «Жё» 中 😀 \xF4\x8F\xBF\xBF");
+    QTest::newRow("every ASCII character but the breaks and NUL, and Unicode")
+        << QByteArray("") << all << all;
 }
 
 void MemoTest::setTextAndClear() {
@@ -316,7 +318,7 @@ void MemoTest::userChangesRaiseOneEvent_data() {
     QTest::addColumn<QByteArray>("after");
     QTest::addColumn<int>("changes");
     // Each starts from "abc" typed by the user, caret at the end.
-    QTest::newRow("typing a letter") << UserEdit::Type << QByteArray("abc\xC6") << 1;
+    QTest::newRow("typing a letter") << UserEdit::Type << QByteArray("abcЖ") << 1;
     QTest::newRow("backspace") << UserEdit::Backspace << QByteArray("ab") << 1;
     QTest::newRow("enter") << UserEdit::Enter << QByteArray("abc\r\n") << 1;
     QTest::newRow("cut the selection") << UserEdit::Cut << QByteArray("a") << 1;
@@ -324,7 +326,7 @@ void MemoTest::userChangesRaiseOneEvent_data() {
     QTest::newRow("undo") << UserEdit::Undo << QByteArray("") << 1;
     QTest::newRow("redo") << UserEdit::Redo << QByteArray("abc") << 1;
     QTest::newRow("input method preedit") << UserEdit::ImePreedit << QByteArray("abc") << 0;
-    QTest::newRow("input method commit") << UserEdit::ImeCommit << QByteArray("abc\xC6") << 1;
+    QTest::newRow("input method commit") << UserEdit::ImeCommit << QByteArray("abcЖ") << 1;
     QTest::newRow("cut with nothing selected") << UserEdit::EmptyCut << QByteArray("abc") << 0;
     QTest::newRow("moving the caret") << UserEdit::ArrowKey << QByteArray("abc") << 0;
 }

@@ -1,0 +1,71 @@
+#include "platform/core/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringEncoder>
+#include <string>
+
+namespace zorvane::platform {
+namespace {
+
+const QString kProse = QString::fromUtf8(
+    "Мороз и солнце; день чудесный! Ещё ты дремлешь, друг прелестный - пора, красавица, "
+    "проснись: открой сомкнуты негой взоры навстречу северной Авроры, звездою севера явись!\n"
+    "Вечор, ты помнишь, вьюга злилась, на мутном небе мгла носилась; луна, как бледное пятно, "
+    "сквозь тучи мрачные желтела, и ты печальная сидела.");
+
+std::string Encoded(const char* codec, const QString& text) {
+    QStringEncoder encoder(codec);
+    const QByteArray bytes = encoder(text);
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+TEST(DecodeTextFile, FindsTheEncodingOfRussianText) {
+    struct Case {
+        const char* codec;
+        std::string mark;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"UTF-8", "", "UTF-8"},
+        {"UTF-8", "\xEF\xBB\xBF", "UTF-8"},
+        {"UTF-16LE", "\xFF\xFE", "UTF-16LE"},
+        {"UTF-16BE", "\xFE\xFF", "UTF-16BE"},
+        {"windows-1251", "", "Windows-1251"},
+        {"KOI8-R", "", "KOI8-R"},
+        {"IBM866", "", "IBM866"},
+        {"ISO-8859-5", "", "ISO-8859-5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.codec) + (c.mark.empty() ? "" : " with its mark"));
+        const DecodedText decoded = DecodeTextFile(c.mark + Encoded(c.codec, kProse));
+        EXPECT_EQ(decoded.encoding, QString::fromLatin1(c.shown));
+        EXPECT_EQ(decoded.text, kProse);  // the mark is gone too
+    }
+}
+
+TEST(DecodeTextFile, AnythingElseReadsAsWindows1251) {
+    std::string junk;
+    for (int i = 0; i < 4000; ++i) junk += static_cast<char>((i * 7919) % 255 + 1);
+    const DecodedText decoded = DecodeTextFile(junk);
+    EXPECT_EQ(decoded.encoding, QStringLiteral("Windows-1251"));
+    EXPECT_EQ(Encoded("windows-1251", decoded.text), junk);
+
+    // Invalid UTF-8 is never taken for UTF-8, however a detector guesses.
+    const std::string broken = Encoded("UTF-8", kProse) + "\xC3(";
+    EXPECT_NE(DecodeTextFile(broken).encoding, QStringLiteral("UTF-8"));
+
+    EXPECT_EQ(DecodeTextFile("plain text\r\n").encoding, QStringLiteral("ASCII"));
+    EXPECT_EQ(DecodeTextFile("plain text\r\n").text, QStringLiteral("plain text\r\n"));
+}
+
+// The text ends at its first NUL character, wherever the encoding puts zero bytes.
+TEST(DecodeTextFile, TextEndsAtTheFirstNul) {
+    const QString withNul = kProse + QChar(u'\0') + QStringLiteral("after");
+    EXPECT_EQ(DecodeTextFile("\xFF\xFE" + Encoded("UTF-16LE", withNul)).text, kProse);
+    EXPECT_EQ(DecodeTextFile(Encoded("windows-1251", withNul)).text, kProse);
+    EXPECT_EQ(DecodeTextFile(std::string("\0abc", 4)).text, QString());
+}
+
+}  // namespace
+}  // namespace zorvane::platform
