@@ -18,8 +18,6 @@
 #include <filesystem>
 
 #include "Unit2.h"
-#include "engine/assembler.h"
-#include "engine/convert_line.h"
 #include "engine/run.h"
 #include "file_dialogs.h"
 #include "output_pane.h"
@@ -363,16 +361,6 @@ ConversionOptions TForm1::options() const {
     return o;
 }
 
-std::string TForm1::ConvertLine(std::string_view line) const {
-    return zorvane::ConvertLine(line, options());
-}
-
-void TForm1::CheckBoxes() {
-    const platform::TemplateDirectory templates(ToPath(programDirectory()));
-    zorvane::CheckBoxes(*OutLines, options(), templates,
-                        [this](const std::string& m) { showError(m); });
-}
-
 void TForm1::FormActivate() {
     ConvertEnabled = true;
 
@@ -384,7 +372,7 @@ void TForm1::FormActivate() {
     FontBox->addItems(families);
     FontBox->selectIndex(-1);
 
-    OutLines = std::make_unique<zorvane::OutLines>();
+    OutLines = std::make_unique<LineBuffer>();
 
     // Half the bar's width, an exact half going to the even neighbour.
     const int half = static_cast<int>(std::nearbyint(StatusBar1->width() / 2.0));
@@ -555,14 +543,14 @@ void TForm1::FileOpenD() {
         return;
     }
     // The whole file is read before the panes change, so a failing read loses nothing.
-    const platform::InputFile file = platform::ReadInputFile(choice->path);
+    const platform::LoadedFile file = platform::ReadInputFile(choice->path);
     switch (file.status) {
-        case platform::InputFile::Status::CannotOpen:
+        case platform::LoadedFile::Status::CannotOpen:
             messages().errorBox(QString::fromUtf8("Неверное имя файла!"));
             return;
-        case platform::InputFile::Status::Empty:
+        case platform::LoadedFile::Status::Empty:
             return;
-        case platform::InputFile::Status::Loaded:
+        case platform::LoadedFile::Status::Loaded:
             InMemo->clearText();
             OutMemo->clearText();
             InMemo->setText(file.text);

@@ -5,7 +5,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <utility>
 
 #include "engine/options.h"
@@ -67,7 +66,7 @@ public:
 
     // The run's flag and working list; OutLines exists from activation to close.
     bool ConvertEnabled = false;
-    std::unique_ptr<zorvane::OutLines> OutLines;
+    std::unique_ptr<LineBuffer> OutLines;
 
     // Handlers.
     void FormActivate();
@@ -106,8 +105,6 @@ public:
     void LoadDefaults();
     void FileOpenD();
     void FileSaveD();
-    std::string ConvertLine(std::string_view line) const;
-    void CheckBoxes();
     ConversionOptions options() const;
 
     // Where the settings file and the templates are looked for: the program's

@@ -38,7 +38,7 @@ Frame AssembleFrame(const ConversionOptions& options, const TemplateSource& temp
                     const ErrorSink& onError);
 
 // Wraps the converted lines in outLines into the document, in place.
-void CheckBoxes(OutLines& outLines, const ConversionOptions& options,
+void CheckBoxes(LineBuffer& outLines, const ConversionOptions& options,
                 const TemplateSource& templates, const ErrorSink& onError);
 
 // A template line as a PHP statement: echo "<line with \" \$ \\ escaped>";

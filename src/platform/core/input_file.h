@@ -6,8 +6,8 @@
 
 namespace zorvane::platform {
 
-// A file to be loaded into the input pane, as raw Windows-1251 bytes.
-struct InputFile {
+// The bytes of a file opened into the input pane, as raw Windows-1251.
+struct LoadedFile {
     enum class Status { CannotOpen, Empty, Loaded } status;
     std::string text;  // Loaded: the bytes before the first zero byte
 };
@@ -15,6 +15,6 @@ struct InputFile {
 // CannotOpen for a missing, unreadable or invalid name or a directory; Empty
 // for a file of no bytes; else Loaded, also with empty text when the first
 // byte is zero.  A read error after opening throws std::runtime_error.
-InputFile ReadInputFile(const QString& path);
+LoadedFile ReadInputFile(const QString& path);
 
 }  // namespace zorvane::platform
