@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
@@ -92,6 +93,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     windowFont.setPixelSize(11);
     setFont(windowFont);
 
+    createActions();
     createToolBar();
     createOptionPanel();
     createPanes();
@@ -113,15 +115,35 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
 TForm1::~TForm1() = default;
 
+void TForm1::createActions() {
+    // One action per command, shared by its menu item and its tool button.
+    auto action = [this](const char* caption, const char* picture = nullptr,
+                         const char* hint = nullptr) {
+        auto* a = new QAction(QString::fromUtf8(caption), this);
+        if (picture != nullptr) {
+            a->setIcon(QIcon(QString::fromLatin1(":/zorvane/%1.png").arg(QLatin1String(picture))));
+            a->setIconVisibleInMenu(false);
+            a->setToolTip(QString::fromUtf8(hint));
+        }
+        return a;
+    };
+    MFopen = action("Открыть...", "open", "Открыть");
+    MFSave = action("Сохранить...", "save", "Сохранить");
+    MFExit = action("Выход");
+    MECut = action("Вырезать", "cut", "Вырезать");
+    MECopy = action("Копировать", "copy", "Копировать");
+    MEPaste = action("Вставить", "paste", "Вставить");
+    MHAbout = action("About...");
+}
+
 void TForm1::createToolBar() {
     ToolBar1 = new QWidget(this);
     ToolBar1->setFixedHeight(25);
-    auto button = [this](int left, const char* picture, const char* hint) {
+    auto button = [this](int left, QAction* action) {
         auto* b = Place(new QToolButton(ToolBar1), left, 0, 33, 25);
+        b->setDefaultAction(action);
         b->setAutoRaise(true);
-        b->setIcon(QIcon(QString::fromLatin1(":/zorvane/%1.png").arg(QLatin1String(picture))));
         b->setIconSize(QSize(16, 16));
-        b->setToolTip(QString::fromUtf8(hint));
         b->setFocusPolicy(Qt::NoFocus);  // the clipboard commands act on the control in use
         return b;
     };
@@ -130,12 +152,12 @@ void TForm1::createToolBar() {
         line->setFrameShape(QFrame::VLine);
         line->setFrameShadow(QFrame::Sunken);
     };
-    OpenButton = button(0, "open", "Открыть");
-    SaveButton = button(33, "save", "Сохранить");
+    OpenButton = button(0, MFopen);
+    SaveButton = button(33, MFSave);
     separator(66, 7);
-    CutButton = button(73, "cut", "Вырезать");
-    CopyButton = button(106, "copy", "Копировать");
-    PasteButton = button(139, "paste", "Вставить");
+    CutButton = button(73, MECut);
+    CopyButton = button(106, MECopy);
+    PasteButton = button(139, MEPaste);
     separator(172, 7);
     SizeBox = Place(new ComboBox(ToolBar1), 179, 2, 56, 21);
     SizeBox->setToolTip(QString::fromUtf8("Размер"));
@@ -265,19 +287,12 @@ void TForm1::createStatusBar() {
 void TForm1::createMenus() {
     MainMenu1 = new QMenuBar(this);
     setMenuBar(MainMenu1);
-    auto item = [](QMenu* menu, const char* caption) {
-        return menu->addAction(QString::fromUtf8(caption));
-    };
     MFile = MainMenu1->addMenu(QString::fromUtf8("Файл"));
-    MFopen = item(MFile, "Открыть...");
-    MFSave = item(MFile, "Сохранить...");
-    MFExit = item(MFile, "Выход");
+    MFile->addActions({MFopen, MFSave, MFExit});
     MEdit = MainMenu1->addMenu(QString::fromUtf8("Правка"));
-    MECut = item(MEdit, "Вырезать");
-    MECopy = item(MEdit, "Копировать");
-    MEPaste = item(MEdit, "Вставить");
+    MEdit->addActions({MECut, MECopy, MEPaste});
     MHelp = MainMenu1->addMenu(QString::fromUtf8("Помощь"));
-    MHAbout = item(MHelp, "About...");
+    MHelp->addAction(MHAbout);
 }
 
 void TForm1::connectHandlers() {
@@ -301,13 +316,8 @@ void TForm1::connectHandlers() {
     on(ClrBtn, &QPushButton::clicked, &TForm1::ClrBtnClick);
     on(ClrMemoBtn, &QPushButton::clicked, &TForm1::ClrMemoBtnClick);
     on(BitBtn2, &QPushButton::clicked, &TForm1::BitBtn2Click);
-    on(OpenButton, &QToolButton::clicked, &TForm1::OpenButtonClick);
-    on(SaveButton, &QToolButton::clicked, &TForm1::SaveButtonClick);
-    on(CutButton, &QToolButton::clicked, &TForm1::CutButtonClick);
-    on(CopyButton, &QToolButton::clicked, &TForm1::CopyButtonClick);
-    on(PasteButton, &QToolButton::clicked, &TForm1::PasteButtonClick);
-    on(MFopen, &QAction::triggered, &TForm1::MFopenClick);
-    on(MFSave, &QAction::triggered, &TForm1::MFSaveClick);
+    on(MFopen, &QAction::triggered, &TForm1::FileOpenD);
+    on(MFSave, &QAction::triggered, &TForm1::FileSaveD);
     on(MFExit, &QAction::triggered, &TForm1::MFExitClick);
     on(MECut, &QAction::triggered, &TForm1::MECutClick);
     on(MECopy, &QAction::triggered, &TForm1::MECopyClick);

@@ -61,6 +61,7 @@ public:
     ProgressBar* progress;
     QMenuBar* MainMenu1;
     QMenu *MFile, *MEdit, *MHelp;
+    // The commands; a tool button shows the action of its menu item.
     QAction *MFopen, *MFSave, *MFExit, *MECut, *MECopy, *MEPaste, *MHAbout;
     std::unique_ptr<FileDialog> OFDialog, SFDialog;
 
@@ -91,20 +92,13 @@ public:
     void MECutClick();
     void MECopyClick();
     void MEPasteClick();
-    void CutButtonClick() { MECutClick(); }
-    void CopyButtonClick() { MECopyClick(); }
-    void PasteButtonClick() { MEPasteClick(); }
-    void MFopenClick() { FileOpenD(); }
-    void OpenButtonClick() { FileOpenD(); }
-    void MFSaveClick() { FileSaveD(); }
-    void SaveButtonClick() { FileSaveD(); }
     void MFExitClick();
     void MHAboutClick();
 
     // Shared work.
     void LoadDefaults();
-    void FileOpenD();
-    void FileSaveD();
+    void FileOpenD();  // "Открыть..." and its tool button
+    void FileSaveD();  // "Сохранить..." and its tool button
     ConversionOptions options() const;
 
     // Where the settings file and the templates are looked for: the program's
@@ -120,6 +114,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void createActions();
     void createOptionPanel();
     void createPanes();
     void createToolBar();
