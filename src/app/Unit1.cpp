@@ -49,6 +49,7 @@ constexpr const char* kDefaultFont = "MS Sans Serif";
 constexpr qint64 kMaxInputFileBytes = qint64{16} << 20;
 constexpr const char* kCheckSection = "CheckBoxes";
 constexpr const char* kComboSection = "ComboBoxes";
+constexpr int kMinPaneWidth = 30;
 
 std::filesystem::path ToPath(const QString& directory) {
     return std::filesystem::path(QFile::encodeName(directory).toStdString());
@@ -237,7 +238,7 @@ void TForm1::createPanes() {
     auto pane = [this](QWidget*& panel, QGroupBox*& group, platform::Memo*& memo,
                        const char* caption) {
         panel = new QWidget;
-        panel->setMinimumWidth(30);
+        panel->setMinimumWidth(kMinPaneWidth);
         auto* panelLayout = new QVBoxLayout(panel);
         panelLayout->setContentsMargins(0, 0, 0, 0);
         group = new QGroupBox(QString::fromUtf8(caption), panel);
@@ -265,6 +266,12 @@ void TForm1::createPanes() {
     Splitter1->setStretchFactor(0, 0);  // the input pane keeps its width on resize
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({393, 592 - 393 - 3});
+    // The splitter keeps each pane at least kMinPaneWidth wide while dragging;
+    // released at that width or less, the input pane closes.
+    connect(Splitter1, &QSplitter::splitterMoved, this, [this](int position) {
+        if (position > 0 && position <= kMinPaneWidth)
+            Splitter1->setSizes({0, Splitter1->width() - Splitter1->handleWidth()});
+    });
 }
 
 void TForm1::createStatusBar() {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -231,6 +232,28 @@ private Q_SLOTS:
         const int lines = form_->InMemo->lineCount();
         QVERIFY2(lines >= 3, qPrintable(QString::number(lines)));
         QCOMPARE(output().count("<li>"), lines);
+    }
+
+    void splitterReleaseSetsTheInputWidth_data() {
+        QTest::addColumn<int>("releasedAt");
+        QTest::addColumn<int>("inputWidth");
+        QTest::newRow("wider") << 500 << 500;
+        QTest::newRow("just over the minimum") << 31 << 31;
+        QTest::newRow("at the minimum closes") << 30 << 0;
+        QTest::newRow("below the minimum closes") << 12 << 0;
+        QTest::newRow("past the left edge closes") << -40 << 0;
+        QTest::newRow("past the right edge leaves the output its minimum") << 700 << 592 - 3 - 30;
+    }
+    void splitterReleaseSetsTheInputWidth() {
+        QFETCH(int, releasedAt);
+        QSplitterHandle* handle = form_->Splitter1->handle(1);
+        const QPoint grip(1, handle->height() / 2);
+        const QPoint released = grip + QPoint(releasedAt - handle->x(), 0);
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, released);
+        QCOMPARE(form_->Panel2->width(), 393);  // a line marks the place until the release
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, released);
+        QTEST(form_->Splitter1->sizes().at(0), "inputWidth");
     }
 
     void clearInput_data() {
