@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -456,6 +457,14 @@ void TForm1::selectFontItem(const QString& name) {
     FontBox->selectIndex(FontBox->findText(name, Qt::MatchFixedString));
 }
 
+void TForm1::selectDefaultFontItem() {
+    selectFontItem(QString::fromLatin1(kDefaultFont));
+    // Without the font itself, the family drawn in its place stands for it, so
+    // that saved defaults show the input pane as it was.
+    if (FontBox->selectedIndex() < 0)
+        selectFontItem(QFontInfo(QFont(QString::fromLatin1(kDefaultFont))).family());
+}
+
 void TForm1::FontBoxChange() {
     const int index = FontBox->selectedIndex();
     if (index < 0) return;
@@ -505,7 +514,7 @@ void TForm1::LoadDefaults() {
         platform::DecodeCp1251(ini->readString(kComboSection, "FontBox", kDefaultFont));
     selectFontItem(fontName);
     setInputFontName(fontName);
-    if (FontBox->selectedIndex() < 0) selectFontItem(QString::fromLatin1(kDefaultFont));
+    if (FontBox->selectedIndex() < 0) selectDefaultFontItem();
 
     const int size = ini->readInteger(kComboSection, "SizeBox", 0);
     if (size >= 0 && size < SizeBox->count()) {
@@ -543,7 +552,7 @@ void TForm1::BitBtn2Click() {
 void TForm1::ClrBtnClick() {
     for (const auto& [box, key] : optionCheckBoxes()) box->setChecked(false);
     for (ComboBox* box : {PAlignBox, LAlignBox, LTypeBox, SizeBox}) box->selectIndex(0);
-    selectFontItem(QString::fromLatin1(kDefaultFont));
+    selectDefaultFontItem();
     setInputFontName(QString::fromLatin1(kDefaultFont));
     const int count = InMemo->lineCount();
     InMemo->appendLine("");

@@ -125,6 +125,7 @@ private:
     QString settingsPath() const;
     void setInputFontName(const QString& name);
     void selectFontItem(const QString& name);
+    void selectDefaultFontItem();
     void showError(const std::string& utf8);
     std::array<std::pair<platform::CheckBox*, const char*>, 7> optionCheckBoxes() const;
 

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -330,6 +331,29 @@ private Q_SLOTS:
             QByteArray("<?php\r\necho \"<ul align=\\\"left\\\">\";\r\necho \"</ul>\";\r\n?>\r\n"));
         again.ListBoxClick();
         QVERIFY(output().contains("<ol align=\\\"left\\\">"));
+    }
+
+    // Whether or not the system has the default font, saving the defaults
+    // untouched brings the input pane back as it was at the next start.
+    void untouchedDefaultsSaveWhatIsShown_data() {
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("as started") << false;
+        QTest::newRow("after the reset") << true;
+    }
+    void untouchedDefaultsSaveWhatIsShown() {
+        QFETCH(bool, reset);
+        if (reset) {
+            form_->FontBox->selectIndex(form_->FontBox->count() - 1);
+            form_->FontBoxChange();
+            QTest::mouseClick(form_->ClrBtn, Qt::LeftButton);
+        }
+        const QString shown = QFontInfo(form_->InMemo->font()).family();
+        QCOMPARE(form_->FontBox->currentText(), shown);
+        QTest::mouseClick(form_->BitBtn2, Qt::LeftButton);
+        QVERIFY(ReadAll(path("Zorvane.ini")).contains("\r\nFontBox=" + shown.toUtf8() + "\r\n"));
+        TForm1& again = start();
+        QCOMPARE(QFontInfo(again.InMemo->font()).family(), shown);
+        QCOMPARE(again.FontBox->currentText(), shown);
     }
 
     void handEditedSettings_data() {
