@@ -425,6 +425,7 @@ void TForm1::InMemoChange() {
         outputPane_->abandon();  // a run that fails leaves the output pane emptied
         throw;
     }
+    Q_EMIT runFinished();
 }
 
 void TForm1::Reconvert() {

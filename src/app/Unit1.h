@@ -109,6 +109,10 @@ public:
     // What "Выход" does: end the message loop.  Tests watch it instead.
     void setQuitRequest(std::function<void()> quit) { quitRequest_ = std::move(quit); }
 
+Q_SIGNALS:
+    // After every run of the conversion, whatever it changed in the output.
+    void runFinished();
+
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
