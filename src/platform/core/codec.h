@@ -23,7 +23,7 @@ QString DecodeCp1251(std::string_view bytes);
 QString DecodeCp1251Breaks(std::string_view bytes);
 
 // Text as Windows-1251 bytes; a character the code page lacks (an unpaired
-// surrogate too) becomes '?', as Windows' own ANSI conversion does.
+// surrogate too) becomes '?'.
 std::string EncodeCp1251(QStringView text);
 
 }  // namespace zorvane::platform
