@@ -26,3 +26,26 @@ function(zorvane_add_qtest name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# zorvane_add_library(<name> SOURCES <files...> [PUBLIC <targets...>] [PRIVATE <targets...>])
+# The static library zorvane_<name>, also known as zorvane::<name>, from the
+# sources of the current folder.  Whoever links it includes its headers by
+# their path under src/ ("engine/run.h"), and sees no other folder's: the
+# include root it gives holds one link, to this folder.
+function(zorvane_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  set(target zorvane_${name})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  add_library(zorvane::${name} ALIAS ${target})
+
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  set(root ${CMAKE_CURRENT_BINARY_DIR}/include)
+  get_filename_component(parent ${root}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
+  target_include_directories(${target} PUBLIC ${root})
+
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  zorvane_set_warnings(${target})
+endfunction()

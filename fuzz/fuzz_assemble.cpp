@@ -10,7 +10,7 @@
 //   its text escaped, and <?php and ?> stand at the ends of a complete frame;
 //   unwrapped and unescaped, the PHP frame is the HTML frame: the script
 //   prints the document that HTML mode shows;
-// - CheckBoxes puts the frame around the lines in OutLines and leaves them.
+// - CheckBoxes puts the frame around the lines in a LineBuffer and leaves them.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -270,7 +270,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto* options : {&html, &php}) {
         const Frame& frame = options == &html ? inHtml.frame : inPhp.frame;
         const std::vector<std::string> body = {"&#1046", "", "echo \"x\";"};
-        zorvane::OutLines out;
+        zorvane::LineBuffer out;
         for (const auto& line : body) out.Append(line);
         int reported = 0;
         zorvane::CheckBoxes(out, *options, templates, [&](const std::string&) { ++reported; });

@@ -1,10 +1,12 @@
 #include "Unit1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -18,8 +20,6 @@
 #include <filesystem>
 
 #include "Unit2.h"
-#include "engine/assembler.h"
-#include "engine/convert_line.h"
 #include "engine/run.h"
 #include "file_dialogs.h"
 #include "output_pane.h"
@@ -52,6 +52,7 @@ constexpr qint64 kMaxInputFileBytes = qint64{16} << 20;
 constexpr const char* kCheckSection = "CheckBoxes";
 constexpr const char* kComboSection = "ComboBoxes";
 constexpr const char* kAsciiKey = "MPAscii";
+constexpr int kMinPaneWidth = 30;
 
 std::filesystem::path ToPath(const QString& directory) {
     return std::filesystem::path(QFile::encodeName(directory).toStdString());
@@ -96,6 +97,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     windowFont.setPixelSize(11);
     setFont(windowFont);
 
+    createActions();
     createToolBar();
     createOptionPanel();
     createPanes();
@@ -117,15 +119,37 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
 TForm1::~TForm1() = default;
 
+void TForm1::createActions() {
+    // One action per command, shared by its menu item and its tool button.
+    auto action = [this](const char* caption, const char* picture = nullptr,
+                         const char* hint = nullptr) {
+        auto* a = new QAction(QString::fromUtf8(caption), this);
+        if (picture != nullptr) {
+            a->setIcon(QIcon(QString::fromLatin1(":/zorvane/%1.png").arg(QLatin1String(picture))));
+            a->setIconVisibleInMenu(false);
+            a->setToolTip(QString::fromUtf8(hint));
+        }
+        return a;
+    };
+    MFopen = action("Открыть...", "open", "Открыть");
+    MFSave = action("Сохранить...", "save", "Сохранить");
+    MFExit = action("Выход");
+    MECut = action("Вырезать", "cut", "Вырезать");
+    MECopy = action("Копировать", "copy", "Копировать");
+    MEPaste = action("Вставить", "paste", "Вставить");
+    MPAscii = action("Только ASCII");
+    MPAscii->setCheckable(true);
+    MHAbout = action("About...");
+}
+
 void TForm1::createToolBar() {
     ToolBar1 = new QWidget(this);
     ToolBar1->setFixedHeight(25);
-    auto button = [this](int left, const char* picture, const char* hint) {
+    auto button = [this](int left, QAction* action) {
         auto* b = Place(new QToolButton(ToolBar1), left, 0, 33, 25);
+        b->setDefaultAction(action);
         b->setAutoRaise(true);
-        b->setIcon(QIcon(QString::fromLatin1(":/zorvane/%1.png").arg(QLatin1String(picture))));
         b->setIconSize(QSize(16, 16));
-        b->setToolTip(QString::fromUtf8(hint));
         b->setFocusPolicy(Qt::NoFocus);  // the clipboard commands act on the control in use
         return b;
     };
@@ -134,12 +158,12 @@ void TForm1::createToolBar() {
         line->setFrameShape(QFrame::VLine);
         line->setFrameShadow(QFrame::Sunken);
     };
-    OpenButton = button(0, "open", "Открыть");
-    SaveButton = button(33, "save", "Сохранить");
+    OpenButton = button(0, MFopen);
+    SaveButton = button(33, MFSave);
     separator(66, 7);
-    CutButton = button(73, "cut", "Вырезать");
-    CopyButton = button(106, "copy", "Копировать");
-    PasteButton = button(139, "paste", "Вставить");
+    CutButton = button(73, MECut);
+    CopyButton = button(106, MECopy);
+    PasteButton = button(139, MEPaste);
     separator(172, 7);
     SizeBox = Place(new ComboBox(ToolBar1), 179, 2, 56, 21);
     SizeBox->setToolTip(QString::fromUtf8("Размер"));
@@ -219,7 +243,7 @@ void TForm1::createPanes() {
     auto pane = [this](QWidget*& panel, QGroupBox*& group, platform::Memo*& memo,
                        const char* caption) {
         panel = new QWidget;
-        panel->setMinimumWidth(30);
+        panel->setMinimumWidth(kMinPaneWidth);
         auto* panelLayout = new QVBoxLayout(panel);
         panelLayout->setContentsMargins(0, 0, 0, 0);
         group = new QGroupBox(QString::fromUtf8(caption), panel);
@@ -247,6 +271,12 @@ void TForm1::createPanes() {
     Splitter1->setStretchFactor(0, 0);  // the input pane keeps its width on resize
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({393, 592 - 393 - 3});
+    // The splitter keeps each pane at least kMinPaneWidth wide while dragging;
+    // released at that width or less, the input pane closes.
+    connect(Splitter1, &QSplitter::splitterMoved, this, [this](int position) {
+        if (position > 0 && position <= kMinPaneWidth)
+            Splitter1->setSizes({0, Splitter1->width() - Splitter1->handleWidth()});
+    });
 }
 
 void TForm1::createStatusBar() {
@@ -269,22 +299,14 @@ void TForm1::createStatusBar() {
 void TForm1::createMenus() {
     MainMenu1 = new QMenuBar(this);
     setMenuBar(MainMenu1);
-    auto item = [](QMenu* menu, const char* caption) {
-        return menu->addAction(QString::fromUtf8(caption));
-    };
     MFile = MainMenu1->addMenu(QString::fromUtf8("Файл"));
-    MFopen = item(MFile, "Открыть...");
-    MFSave = item(MFile, "Сохранить...");
-    MFExit = item(MFile, "Выход");
+    MFile->addActions({MFopen, MFSave, MFExit});
     MEdit = MainMenu1->addMenu(QString::fromUtf8("Правка"));
-    MECut = item(MEdit, "Вырезать");
-    MECopy = item(MEdit, "Копировать");
-    MEPaste = item(MEdit, "Вставить");
+    MEdit->addActions({MECut, MECopy, MEPaste});
     MParams = MainMenu1->addMenu(QString::fromUtf8("Параметры"));
-    MPAscii = item(MParams, "Только ASCII");
-    MPAscii->setCheckable(true);
+    MParams->addAction(MPAscii);
     MHelp = MainMenu1->addMenu(QString::fromUtf8("Помощь"));
-    MHAbout = item(MHelp, "About...");
+    MHelp->addAction(MHAbout);
 }
 
 void TForm1::connectHandlers() {
@@ -308,13 +330,8 @@ void TForm1::connectHandlers() {
     on(ClrBtn, &QPushButton::clicked, &TForm1::ClrBtnClick);
     on(ClrMemoBtn, &QPushButton::clicked, &TForm1::ClrMemoBtnClick);
     on(BitBtn2, &QPushButton::clicked, &TForm1::BitBtn2Click);
-    on(OpenButton, &QToolButton::clicked, &TForm1::OpenButtonClick);
-    on(SaveButton, &QToolButton::clicked, &TForm1::SaveButtonClick);
-    on(CutButton, &QToolButton::clicked, &TForm1::CutButtonClick);
-    on(CopyButton, &QToolButton::clicked, &TForm1::CopyButtonClick);
-    on(PasteButton, &QToolButton::clicked, &TForm1::PasteButtonClick);
-    on(MFopen, &QAction::triggered, &TForm1::MFopenClick);
-    on(MFSave, &QAction::triggered, &TForm1::MFSaveClick);
+    on(MFopen, &QAction::triggered, &TForm1::FileOpenD);
+    on(MFSave, &QAction::triggered, &TForm1::FileSaveD);
     on(MFExit, &QAction::triggered, &TForm1::MFExitClick);
     on(MECut, &QAction::triggered, &TForm1::MECutClick);
     on(MECopy, &QAction::triggered, &TForm1::MECopyClick);
@@ -371,16 +388,6 @@ ConversionOptions TForm1::options() const {
     return o;
 }
 
-std::string TForm1::ConvertLine(std::string_view line) const {
-    return zorvane::ConvertLine(line, options());
-}
-
-void TForm1::CheckBoxes() {
-    const platform::TemplateDirectory templates(ToPath(programDirectory()));
-    zorvane::CheckBoxes(*OutLines, options(), templates,
-                        [this](const std::string& m) { showError(m); });
-}
-
 void TForm1::FormActivate() {
     ConvertEnabled = true;
 
@@ -392,7 +399,7 @@ void TForm1::FormActivate() {
     FontBox->addItems(families);
     FontBox->selectIndex(-1);
 
-    OutLines = std::make_unique<zorvane::OutLines>();
+    OutLines = std::make_unique<LineBuffer>();
 
     // Half the bar's width, an exact half going to the even neighbour.
     const int half = static_cast<int>(std::nearbyint(StatusBar1->width() / 2.0));
@@ -427,6 +434,7 @@ void TForm1::InMemoChange() {
         outputPane_->abandon();  // a run that fails leaves the output pane emptied
         throw;
     }
+    Q_EMIT runFinished();
 }
 
 void TForm1::Reconvert() {
@@ -457,6 +465,14 @@ void TForm1::setInputFontName(const QString& name) {
 
 void TForm1::selectFontItem(const QString& name) {
     FontBox->selectIndex(FontBox->findText(name, Qt::MatchFixedString));
+}
+
+void TForm1::selectDefaultFontItem() {
+    selectFontItem(QString::fromLatin1(kDefaultFont));
+    // Without the font itself, the family drawn in its place stands for it, so
+    // that saved defaults show the input pane as it was.
+    if (FontBox->selectedIndex() < 0)
+        selectFontItem(QFontInfo(QFont(QString::fromLatin1(kDefaultFont))).family());
 }
 
 void TForm1::FontBoxChange() {
@@ -509,7 +525,7 @@ void TForm1::LoadDefaults() {
         platform::DecodeCp1251(ini->readString(kComboSection, "FontBox", kDefaultFont));
     selectFontItem(fontName);
     setInputFontName(fontName);
-    if (FontBox->selectedIndex() < 0) selectFontItem(QString::fromLatin1(kDefaultFont));
+    if (FontBox->selectedIndex() < 0) selectDefaultFontItem();
 
     const int size = ini->readInteger(kComboSection, "SizeBox", 0);
     if (size >= 0 && size < SizeBox->count()) {
@@ -549,7 +565,7 @@ void TForm1::ClrBtnClick() {
     for (const auto& [box, key] : optionCheckBoxes()) box->setChecked(false);
     MPAscii->setChecked(false);
     for (ComboBox* box : {PAlignBox, LAlignBox, LTypeBox, SizeBox}) box->selectIndex(0);
-    selectFontItem(QString::fromLatin1(kDefaultFont));
+    selectDefaultFontItem();
     setInputFontName(QString::fromLatin1(kDefaultFont));
     const int count = InMemo->lineCount();
     InMemo->appendLine("");
@@ -566,14 +582,14 @@ void TForm1::FileOpenD() {
         return;
     }
     // The whole file is read before the panes change, so a failing read loses nothing.
-    const platform::InputFile file = platform::ReadInputFile(choice->path);
+    const platform::LoadedFile file = platform::ReadInputFile(choice->path);
     switch (file.status) {
-        case platform::InputFile::Status::CannotOpen:
+        case platform::LoadedFile::Status::CannotOpen:
             messages().errorBox(QString::fromUtf8("Неверное имя файла!"));
             return;
-        case platform::InputFile::Status::Empty:
+        case platform::LoadedFile::Status::Empty:
             return;
-        case platform::InputFile::Status::Loaded: {
+        case platform::LoadedFile::Status::Loaded: {
             const platform::DecodedText decoded = platform::DecodeTextFile(file.bytes);
             StatusBar1->setPanelText(0, decoded.encoding);
             InMemo->clearText();

@@ -5,7 +5,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <utility>
 
 #include "engine/options.h"
@@ -62,12 +61,13 @@ public:
     ProgressBar* progress;
     QMenuBar* MainMenu1;
     QMenu *MFile, *MEdit, *MParams, *MHelp;
+    // The commands; a tool button shows the action of its menu item.
     QAction *MFopen, *MFSave, *MFExit, *MECut, *MECopy, *MEPaste, *MPAscii, *MHAbout;
     std::unique_ptr<FileDialog> OFDialog, SFDialog;
 
     // The run's flag and working list; OutLines exists from activation to close.
     bool ConvertEnabled = false;
-    std::unique_ptr<zorvane::OutLines> OutLines;
+    std::unique_ptr<LineBuffer> OutLines;
 
     // Handlers.
     void FormActivate();
@@ -93,22 +93,13 @@ public:
     void MECutClick();
     void MECopyClick();
     void MEPasteClick();
-    void CutButtonClick() { MECutClick(); }
-    void CopyButtonClick() { MECopyClick(); }
-    void PasteButtonClick() { MEPasteClick(); }
-    void MFopenClick() { FileOpenD(); }
-    void OpenButtonClick() { FileOpenD(); }
-    void MFSaveClick() { FileSaveD(); }
-    void SaveButtonClick() { FileSaveD(); }
     void MFExitClick();
     void MHAboutClick();
 
     // Shared work.
     void LoadDefaults();
-    void FileOpenD();
-    void FileSaveD();
-    std::string ConvertLine(std::string_view line) const;
-    void CheckBoxes();
+    void FileOpenD();  // "Открыть..." and its tool button
+    void FileSaveD();  // "Сохранить..." and its tool button
     ConversionOptions options() const;
 
     // Where the settings file and the templates are looked for: the program's
@@ -119,11 +110,16 @@ public:
     // What "Выход" does: end the message loop.  Tests watch it instead.
     void setQuitRequest(std::function<void()> quit) { quitRequest_ = std::move(quit); }
 
+Q_SIGNALS:
+    // After every run of the conversion, whatever it changed in the output.
+    void runFinished();
+
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void createActions();
     void createOptionPanel();
     void createPanes();
     void createToolBar();
@@ -134,6 +130,7 @@ private:
     QString settingsPath() const;
     void setInputFontName(const QString& name);
     void selectFontItem(const QString& name);
+    void selectDefaultFontItem();
     void showError(const std::string& utf8);
     std::array<std::pair<platform::CheckBox*, const char*>, 7> optionCheckBoxes() const;
 

@@ -1,5 +1,6 @@
 #include "Unit2.h"
 
+#include <QCloseEvent>
 #include <QFont>
 #include <QIcon>
 #include <QKeyEvent>
@@ -16,14 +17,12 @@ namespace zorvane::app {
 
 TForm2* Form2 = nullptr;
 
-const QString TForm2::DocsURL = QStringLiteral("https://zorvane.example/docs");
+// MDN, the web documentation that explains character references.
+const QString TForm2::DocsURL = QStringLiteral("https://developer.mozilla.org/");
 // The home of the body that keeps the HTML standard.
 const QString TForm2::HtmlStandardURL = QStringLiteral("https://whatwg.org/");
 
 namespace {
-
-constexpr std::uint8_t kRussianCharSet = 204;
-constexpr std::uint8_t kDefaultCharSet = 1;
 
 QFont pixelFont(const QString& family, int pixels, bool bold = false) {
     QFont font(family);
@@ -57,7 +56,6 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent, kTitleOnly) {
     colours.setColor(QPalette::Window, colours.color(QPalette::Active, QPalette::Highlight));
     setPalette(colours);
     setAutoFillBackground(true);
-    // Russian character set in the description; Qt fonts carry none.
     setFont(pixelFont(QStringLiteral("Century Gothic"), 13));
 
     // Bottom to top: the picture, the links over it, the button above all.
@@ -78,20 +76,9 @@ void TForm2::createLogo() {
 }
 
 void TForm2::createLinks() {
-    TCustomFont own;
-    own.CharSet = kRussianCharSet;
-    own.Color = QColor(128, 128, 0);
-    own.Height = -13;
-    own.Name = QStringLiteral("Century Gothic");
-    own.Pitch = TCustomFont::TFontPitch::Default;
-    own.Size = 10;
-    own.Style = {};
-
-    // The description differs from the own font only in these.
-    TCustomFont hover = own;
-    hover.CharSet = kDefaultCharSet;
-    hover.Color = QColor(0, 0, 255);
-    hover.Style = TCustomFont::TFontStyle::Underline;
+    const TCustomFont own{pixelFont(QStringLiteral("Century Gothic"), 13), QColor(128, 128, 0)};
+    TCustomFont hover{own.Font, QColor(0, 0, 255)};
+    hover.Font.setUnderline(true);
 
     const auto link = [&](const QString& url, QRect designed) {
         auto* label = new TURLLabel(this);
@@ -115,7 +102,6 @@ void TForm2::createLinks() {
 void TForm2::createButton() {
     BitBtn1 = new QPushButton(QStringLiteral("Ok"), this);
     BitBtn1->setGeometry(16, 192, 75, 25);
-    // Russian character set in the description; Qt fonts carry none.
     BitBtn1->setFont(pixelFont(QStringLiteral("Courier New"), 13, true));
     BitBtn1->setDefault(true);
     BitBtn1->setFocusPolicy(Qt::StrongFocus);
@@ -124,7 +110,19 @@ void TForm2::createButton() {
 
 void TForm2::BitBtn1Click() {
     // Hidden, not destroyed: the window lives as long as the program.
+    closingByOk_ = true;
     reject();
+    closingByOk_ = false;
+}
+
+void TForm2::closeEvent(QCloseEvent* event) {
+    // The window has no close function: a close button that a window manager
+    // draws anyway, or its close key, leaves it shown.  Only "Ok" closes it.
+    if (!closingByOk_) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void TForm2::keyPressEvent(QKeyEvent* event) {

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 QT_BEGIN_NAMESPACE
+class QCloseEvent;
 class QKeyEvent;
 class QLabel;
 class QPushButton;
@@ -34,11 +35,14 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createLogo();
     void createLinks();
     void createButton();
+
+    bool closingByOk_ = false;
 };
 
 // The program's one About window, from start to end of the program.

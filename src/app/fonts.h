@@ -2,7 +2,7 @@
 
 namespace zorvane::app {
 
-// The windows name Windows fonts; on systems without them, look-alikes that
+// The windows name fonts that many systems lack; without them, look-alikes that
 // carry Cyrillic stand in.
 void InstallFontSubstitutes();
 

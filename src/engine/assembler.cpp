@@ -108,7 +108,7 @@ Frame AssembleFrame(const ConversionOptions& o, const TemplateSource& templates,
     return frame;
 }
 
-void CheckBoxes(OutLines& outLines, const ConversionOptions& options,
+void CheckBoxes(LineBuffer& outLines, const ConversionOptions& options,
                 const TemplateSource& templates, const ErrorSink& onError, Encoding encoding) {
     Frame frame = AssembleFrame(options, templates, onError, encoding);
     outLines.InsertFront(frame.head);

@@ -41,7 +41,7 @@ Frame AssembleFrame(const ConversionOptions& options, const TemplateSource& temp
                     const ErrorSink& onError, Encoding encoding = Encoding::Utf8);
 
 // Wraps the converted lines in outLines into the document, in place.
-void CheckBoxes(OutLines& outLines, const ConversionOptions& options,
+void CheckBoxes(LineBuffer& outLines, const ConversionOptions& options,
                 const TemplateSource& templates, const ErrorSink& onError,
                 Encoding encoding = Encoding::Utf8);
 

@@ -3,7 +3,7 @@
 // The conversion engine, free of any window code.  CharTable and the reference
 // forms (chartable.h) spell the characters; ConvertLine (convert_line.h) turns
 // one input line into one output line; CheckBoxes (assembler.h) puts the list,
-// paragraph, template and PHP lines around the converted lines in OutLines
+// paragraph, template and PHP lines around the converted lines in a LineBuffer
 // (out_lines.h); RunConversion (run.h) is one full rebuild of the output, as
 // the window makes it on every change of the input.
 

@@ -10,12 +10,12 @@ constexpr std::string_view kBreak = "\r\n";
 
 }  // namespace
 
-void OutLines::Clear() {
+void LineBuffer::Clear() {
     text_.clear();
     starts_.clear();
 }
 
-void OutLines::InsertFront(const std::vector<std::string>& lines) {
+void LineBuffer::InsertFront(const std::vector<std::string>& lines) {
     if (lines.empty()) return;
     std::string head;
     std::vector<std::size_t> starts;
@@ -29,17 +29,17 @@ void OutLines::InsertFront(const std::vector<std::string>& lines) {
     text_.insert(0, head);
 }
 
-void OutLines::Append(std::string_view line) {
+void LineBuffer::Append(std::string_view line) {
     StartLine();
     text_ += line;
     text_ += kBreak;
 }
 
-void OutLines::Append(const std::vector<std::string>& lines) {
+void LineBuffer::Append(const std::vector<std::string>& lines) {
     for (const auto& line : lines) Append(line);
 }
 
-void OutLines::AppendConverted(std::string_view line, const ConversionOptions& options,
+void LineBuffer::AppendConverted(std::string_view line, const ConversionOptions& options,
                                Encoding encoding) {
     // The first line of a run makes room for as much as the last run gave, and
     // for the slack that a line's conversion asks for beyond its end.
@@ -49,19 +49,19 @@ void OutLines::AppendConverted(std::string_view line, const ConversionOptions& o
     text_ += kBreak;
 }
 
-std::string_view OutLines::operator[](std::size_t index) const {
+std::string_view LineBuffer::operator[](std::size_t index) const {
     const std::size_t end = index + 1 < starts_.size() ? starts_[index + 1] : text_.size();
     return std::string_view(text_).substr(starts_[index], end - starts_[index] - kBreak.size());
 }
 
-std::vector<std::string> OutLines::Lines() const {
+std::vector<std::string> LineBuffer::Lines() const {
     std::vector<std::string> lines;
     lines.reserve(Count());
     for (std::size_t i = 0; i < Count(); ++i) lines.emplace_back((*this)[i]);
     return lines;
 }
 
-std::string OutLines::TakeText() {
+std::string LineBuffer::TakeText() {
     lastSize_ = text_.size();
     // A text far smaller than the storage (the frame-only first run of an
     // option change) is copied out, so the storage stays for the next run.
@@ -70,7 +70,7 @@ std::string OutLines::TakeText() {
     return text;
 }
 
-void OutLines::Reuse(std::string buffer) {
+void LineBuffer::Reuse(std::string buffer) {
     if (!text_.empty() || buffer.capacity() <= text_.capacity()) return;
     buffer.clear();
     text_ = std::move(buffer);

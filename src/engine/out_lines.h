@@ -13,7 +13,7 @@ namespace zorvane {
 // The working list of output lines of one run.  The lines live in one buffer,
 // each followed by CR LF, so that the run's text is that buffer as it stands:
 // a run over a book's worth of lines allocates once instead of once a line.
-class OutLines {
+class LineBuffer {
 public:
     void Clear();
     // Puts lines at indexes 0, 1, 2, ... in their order, ahead of what is there.

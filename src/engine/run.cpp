@@ -3,7 +3,7 @@
 namespace zorvane {
 
 void RunConversion(const RunInput& input, const TemplateSource& templates, const ErrorSink& onError,
-                   OutLines& outLines, RunView& view) {
+                   LineBuffer& outLines, RunView& view) {
     outLines.Clear();
     view.ClearOutput();
     if (!input.lines.empty() && input.convertEnabled) {
@@ -45,7 +45,7 @@ private:
 std::string ConvertText(std::span<const std::string_view> lines, const ConversionOptions& options,
                         const TemplateSource& templates, const ErrorSink& onError,
                         Encoding encoding) {
-    OutLines outLines;
+    LineBuffer outLines;
     NullView view;
     RunConversion({lines, true, options, encoding}, templates, onError, outLines, view);
     return view.Take();

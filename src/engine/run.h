@@ -11,7 +11,7 @@
 
 namespace zorvane {
 
-// What one run drives besides OutLines: the output pane and the progress bar.
+// What one run drives besides its LineBuffer: the output pane and the progress bar.
 class RunView {
 public:
     virtual ~RunView() = default;
@@ -37,7 +37,7 @@ struct RunInput {
 // NUL; the document around it is always complete.  An exception thrown inside
 // (a template read error) ends the run where it stands.
 void RunConversion(const RunInput& input, const TemplateSource& templates, const ErrorSink& onError,
-                   OutLines& outLines, RunView& view);
+                   LineBuffer& outLines, RunView& view);
 
 // The output text for the given lines: every line converted and framed, each
 // followed by CR LF.  The same as a run's output, without a view.

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QEnterEvent>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QLabel>
 #include <QPointer>
@@ -12,7 +13,6 @@
 
 using namespace zorvane::app;
 using zorvane::platform::RecordingMessages;
-using Style = TCustomFont::TFontStyle;
 
 namespace {
 
@@ -60,38 +60,31 @@ class TestAbout : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void windowIsBuiltAsDescribed();
+    void windowHasATitleOnlyAndKeepsItsSize();
+    void linksShowAndOpenAddressesThatExist();
     void pointerOverLinkTurnsItBlueUnderlinedAndBack();
-    void hoverFontIsAppliedInOrderAndTakenBackWhole();
+    void hoverFontIsAppliedAndTakenBackWhole();
     void anyButtonPressOpensTheAddress_data();
     void anyButtonPressOpensTheAddress();
     void doubleClickOpensOncePerPress();
     void emptyAddressIsHandedOnWithoutAWord();
     void labelWithoutDescriptionShowsDefaultAddressInBlack();
     void showingAgainGivesTheSameWindowInOwnFonts();
-    void escapeLeavesTheWindowShown();
+    void onlyOkClosesTheWindow_data();
+    void onlyOkClosesTheWindow();
 };
 
-void TestAbout::windowIsBuiltAsDescribed() {
+void TestAbout::windowHasATitleOnlyAndKeepsItsSize() {
     TForm2 form;
     QCOMPARE(form.windowTitle(), QStringLiteral("About Zorvane"));
-    QCOMPARE(form.size(), QSize(319, 238));
     QCOMPARE(form.minimumSize(), form.maximumSize());
-    QCOMPARE(form.pos(), QPoint(367, 249));
     const Qt::WindowFlags flags = form.windowFlags();
     QVERIFY(flags.testFlag(Qt::WindowTitleHint));
     QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowSystemMenuHint));
     QVERIFY(!flags.testFlag(Qt::WindowMinMaxButtonsHint));
-
-    QCOMPARE(form.Logo->geometry(), QRect(0, 0, 320, 240));
     QVERIFY(!form.Logo->pixmap().isNull());
-    QCOMPARE(form.URLLabel1->pos(), QPoint(8, 56));
-    QCOMPARE(form.URLLabel2->pos(), QPoint(160, 56));
-    QCOMPARE(form.BitBtn1->geometry(), QRect(16, 192, 75, 25));
-    QCOMPARE(form.BitBtn1->text(), QStringLiteral("Ok"));
     QVERIFY(form.BitBtn1->isDefault());
-    QVERIFY(form.BitBtn1->font().bold());
 
     // Labels over the picture, the button over both.
     const QObjectList& stack = form.children();
@@ -102,19 +95,38 @@ void TestAbout::windowIsBuiltAsDescribed() {
         QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
         QVERIFY(!label->autoFillBackground());
         QCOMPARE(textColour(*label), kOlive);
-        QCOMPARE(label->currentFont().CharSet, 204);
-        QCOMPARE(label->font().pixelSize(), 13);
-        QVERIFY(label->URL.startsWith(QStringLiteral("https://")));
-        QVERIFY2(label->URL.contains(label->text()), qPrintable(label->text()));
         // Sized to the caption, and clear of the window's right edge.
         QCOMPARE(label->size(), label->sizeHint());
         QVERIFY(label->geometry().right() < form.width());
     }
     QVERIFY(form.URLLabel1->geometry().right() < form.URLLabel2->x());
-    QVERIFY(form.URLLabel1->URL != form.URLLabel2->URL);
 
     for (QWidget* child : form.findChildren<QWidget*>())
         QCOMPARE(child->focusPolicy() != Qt::NoFocus, child == form.BitBtn1);
+}
+
+void TestAbout::linksShowAndOpenAddressesThatExist() {
+    TForm2 form;
+    // Names that the internet keeps for examples and tests lead nowhere.
+    const QStringList reserved = {"example",     "test",        "invalid",    "localhost",
+                                  "example.com", "example.net", "example.org"};
+    for (TURLLabel* label : {form.URLLabel1, form.URLLabel2}) {
+        const QUrl address(label->URL, QUrl::StrictMode);
+        QVERIFY2(address.isValid(), qPrintable(label->URL));
+        if (address.isLocalFile()) {
+            QVERIFY2(QFileInfo::exists(address.toLocalFile()), qPrintable(label->URL));
+        } else {
+            QCOMPARE(address.scheme(), QStringLiteral("https"));
+            const QString host = address.host();
+            QVERIFY2(host.contains(QLatin1Char('.')), qPrintable(host));
+            for (const QString& name : reserved)
+                QVERIFY2(host != name && !host.endsWith('.' + name), qPrintable(host));
+            // The caption is the address without its scheme.
+            QVERIFY2(label->URL.contains(label->text()), qPrintable(label->text()));
+            QVERIFY(label->text().startsWith(host));
+        }
+    }
+    QVERIFY(form.URLLabel1->URL != form.URLLabel2->URL);
 }
 
 void TestAbout::pointerOverLinkTurnsItBlueUnderlinedAndBack() {
@@ -132,7 +144,6 @@ void TestAbout::pointerOverLinkTurnsItBlueUnderlinedAndBack() {
         QTest::mouseMove(window, overLink);
         QCOMPARE(textColour(label), kBlue);
         QVERIFY(label.font().underline());
-        QCOMPARE(label.currentFont().CharSet, 1);
 
         QTest::mouseMove(window, kOverLogo);
         QCOMPARE(textColour(label), kOlive);
@@ -143,46 +154,36 @@ void TestAbout::pointerOverLinkTurnsItBlueUnderlinedAndBack() {
     QCOMPARE(textColour(*form.URLLabel2), kOlive);
 }
 
-void TestAbout::hoverFontIsAppliedInOrderAndTakenBackWhole() {
+void TestAbout::hoverFontIsAppliedAndTakenBackWhole() {
     TURLLabel label;
-    const int dpi = label.logicalDpiY();
-    TCustomFont own;
-    own.CharSet = 204;
-    own.Color = kOlive;
-    own.Height = -qRound(10 * dpi / 72.0);
-    own.Name = QStringLiteral("DejaVu Sans");
-    own.Pitch = TCustomFont::TFontPitch::Variable;
-    own.Size = 10;
+    QFont ownFont(QStringLiteral("DejaVu Sans"));
+    ownFont.setPixelSize(13);
+    const TCustomFont own{ownFont, kOlive};
     label.applyFont(own);
     QCOMPARE(label.currentFont(), own);
 
-    TCustomFont hover;
-    hover.CharSet = 238;
-    hover.Color = QColor(200, 0, 0);
-    hover.Height = -30;
-    hover.Name = QStringLiteral("DejaVu Sans Mono");
-    hover.Pitch = TCustomFont::TFontPitch::Fixed;
-    hover.Size = 8;
-    hover.Style = Style::Bold | Style::Italic | Style::StrikeOut;
-    label.MouseOverFont = hover;
+    QFont hoverFont(QStringLiteral("DejaVu Sans Mono"));
+    hoverFont.setPixelSize(30);
+    hoverFont.setBold(true);
+    hoverFont.setItalic(true);
+    hoverFont.setStrikeOut(true);
+    label.MouseOverFont = {hoverFont, QColor(200, 0, 0)};
 
-    const int sizePixels = qRound(8 * dpi / 72.0);
-    const int narrowWidth = label.width();
+    const int ownWidth = label.width();
     for (int round = 1; round <= 2; ++round) {
         sendEnter(label);
-        // Size comes after Height and wins.
-        QCOMPARE(label.font().pixelSize(), sizePixels);
-        QVERIFY(label.font().fixedPitch());
+        QCOMPARE(QFontInfo(label.font()).family(), QStringLiteral("DejaVu Sans Mono"));
+        QCOMPARE(QFontInfo(label.font()).pixelSize(), 30);
         QVERIFY(label.font().bold() && label.font().italic() && label.font().strikeOut());
         QVERIFY(!label.font().underline());
-        QCOMPARE(label.font().family(), hover.Name);
-        QCOMPARE(textColour(label), hover.Color);
-        QCOMPARE(label.currentFont().CharSet, 238);
+        QCOMPARE(textColour(label), QColor(200, 0, 0));
+        // The larger font widens the label to its caption.
         QCOMPARE(label.size(), label.sizeHint());
+        QVERIFY(label.width() > ownWidth);
 
         sendLeave(label);
         QCOMPARE(label.currentFont(), own);
-        QCOMPARE(label.width(), narrowWidth);
+        QCOMPARE(label.width(), ownWidth);
     }
 }
 
@@ -239,7 +240,7 @@ void TestAbout::labelWithoutDescriptionShowsDefaultAddressInBlack() {
     QCOMPARE(label.URL, TURLLabel::DefaultURL);
     QVERIFY(QUrl(label.URL).isValid() && QUrl(label.URL).scheme() == QStringLiteral("https"));
     QCOMPARE(textColour(label), QColor(0, 0, 0));
-    QCOMPARE(label.currentFont().Style, TCustomFont::TFontStyles{});
+    QVERIFY(!label.font().bold() && !label.font().italic() && !label.font().underline());
     QCOMPARE(label.size(), label.sizeHint());
     QVERIFY(label.width() > plain.sizeHint().width());
 
@@ -248,11 +249,8 @@ void TestAbout::labelWithoutDescriptionShowsDefaultAddressInBlack() {
     sendEnter(label);
     QCOMPARE(textColour(label), kBlue);
     QVERIFY(label.font().underline());
-    const TCustomFont hovering = label.currentFont();
-    QCOMPARE(hovering.Name, own.Name);
-    QCOMPARE(hovering.CharSet, own.CharSet);
-    QCOMPARE(hovering.Pitch, own.Pitch);
-    QCOMPARE(hovering.Size, own.Size);
+    // The face and size of the font it had at construction.
+    QCOMPARE(label.font().family(), own.Font.family());
     QCOMPARE(QFontInfo(label.font()).family(), ownFace.family());
     QCOMPARE(QFontInfo(label.font()).pixelSize(), ownFace.pixelSize());
 
@@ -291,13 +289,30 @@ void TestAbout::showingAgainGivesTheSameWindowInOwnFonts() {
     QVERIFY(!link.isNull());
 }
 
-void TestAbout::escapeLeavesTheWindowShown() {
+void TestAbout::onlyOkClosesTheWindow_data() {
+    QTest::addColumn<QString>("attempt");
+    QTest::newRow("Escape on the button") << "escape button";
+    QTest::newRow("Escape on the window") << "escape window";
+    // What a window manager's close button or close key sends.
+    QTest::newRow("close request to the window") << "window close";
+    QTest::newRow("close of the widget") << "widget close";
+}
+
+void TestAbout::onlyOkClosesTheWindow() {
+    QFETCH(QString, attempt);
     TForm2 form;
     showAndWait(form);
-    QTest::keyClick(form.BitBtn1, Qt::Key_Escape);
-    QTest::keyClick(&form, Qt::Key_Escape);
+    if (attempt == "escape button") QTest::keyClick(form.BitBtn1, Qt::Key_Escape);
+    if (attempt == "escape window") QTest::keyClick(&form, Qt::Key_Escape);
+    if (attempt == "window close") QVERIFY(!form.windowHandle()->close());
+    if (attempt == "widget close") QVERIFY(!form.close());
+    QTest::qWait(20);
     QVERIFY(form.isVisible());
     form.BitBtn1->click();
+    QVERIFY(!form.isVisible());
+    // Shown again, it closes the same way.
+    showAndWait(form);
+    QTest::keyClick(form.BitBtn1, Qt::Key_Return);
     QVERIFY(!form.isVisible());
 }
 

@@ -6,11 +6,15 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -57,12 +61,14 @@ class MainWindowTest : public QObject {
 
     QString path(const char* name) const { return dir_->filePath(QString::fromLatin1(name)); }
 
-    // A fresh main window over the temporary program directory, shown and activated.
-    TForm1& start() {
+    // A fresh main window over the temporary program directory, shown and
+    // activated; beforeShowing sees it first.
+    TForm1& start(const std::function<void(TForm1&)>& beforeShowing = {}) {
         form_.reset();
         form_ = std::make_unique<TForm1>();
         form_->setProgramDirectory(dir_->path());
         Form1 = form_.get();
+        if (beforeShowing) beforeShowing(*form_);
         form_->show();
         form_->activateWindow();
         if (!QTest::qWaitForWindowActive(form_.get())) qWarning("window did not activate");
@@ -77,6 +83,34 @@ class MainWindowTest : public QObject {
             QTest::sendKeyEvent(QTest::Click, form_->InMemo, Qt::Key_unknown, QString(ch),
                                 Qt::NoModifier);
         }
+    }
+    zorvane::platform::CheckBox* checkBox(const QString& name) const {
+        using Member = zorvane::platform::CheckBox* TForm1::*;
+        const std::pair<const char*, Member> boxes[] = {
+            {"InHtmlBox", &TForm1::InHtmlBox}, {"PhpBox", &TForm1::PhpBox},
+            {"HTMLBox", &TForm1::HTMLBox},     {"SemiBox", &TForm1::SemiBox},
+            {"HexBox", &TForm1::HexBox},       {"ParBox", &TForm1::ParBox},
+            {"ListBox", &TForm1::ListBox}};
+        for (const auto& [boxName, member] : boxes) {
+            if (name == QLatin1String(boxName)) return (*form_).*member;
+        }
+        qFatal("no check box %s", qPrintable(name));
+    }
+    // Widens or narrows the input pane so that its memo holds `columns`
+    // characters of its fixed-pitch font in a line.
+    void setInputColumns(int columns) {
+        zorvane::platform::Memo& memo = *form_->InMemo;
+        const qreal advance = QFontMetricsF(memo.font()).horizontalAdvance(u'x');
+        const int viewport =
+            qCeil(2 * memo.document()->documentMargin() + advance * (columns + 0.5));
+        const int wanted =
+            viewport + 2 * memo.frameWidth() + memo.verticalScrollBar()->sizeHint().width();
+        QList<int> sizes = form_->Splitter1->sizes();
+        const int change = wanted - memo.width();
+        sizes[0] += change;
+        sizes[1] -= change;
+        form_->Splitter1->setSizes(sizes);
+        QCOMPARE(memo.width(), wanted);
     }
     void chooseOpen(const QString& file) {
         form_->OFDialog->setChooser([file](QFileDialog&) { return FileChoice{file, 1}; });
@@ -292,12 +326,44 @@ private Q_SLOTS:
         }
     }
 
+    // The lines of the memo test's ten-column pane, each an item of the list.
     void wrappedLineGivesSeveralOutputLines() {
+        QFont mono(QStringLiteral("DejaVu Sans Mono"));
+        mono.setPixelSize(12);
+        form_->InMemo->setFont(mono);
+        setInputColumns(10);
         form_->ListBox->setChecked(true);
-        form_->InMemo->setText(std::string(300, 'a'));
-        const int lines = form_->InMemo->lineCount();
-        QVERIFY2(lines >= 3, qPrintable(QString::number(lines)));
-        QCOMPARE(output().count("<li>"), lines);
+        form_->InMemo->setText("one two three four\r\nfive");
+        const QByteArray item = "<li><p align=\"left\">";
+        QCOMPARE(output(), "<ul align=\"left\">\r\n" + item + "one two </p></li>\r\n" + item +
+                               "three four</p></li>\r\n" + item + "five</p></li>\r\n</ul>\r\n");
+        // Wider, the same text splits otherwise at the next run.
+        setInputColumns(30);
+        form_->ParBox->setChecked(true);
+        QVERIFY2(output().contains(item + "one two three four</p></li>\r\n" + item + "five<"),
+                 output().constData());
+    }
+
+    void splitterReleaseSetsTheInputWidth_data() {
+        QTest::addColumn<int>("releasedAt");
+        QTest::addColumn<int>("inputWidth");
+        QTest::newRow("wider") << 500 << 500;
+        QTest::newRow("just over the minimum") << 31 << 31;
+        QTest::newRow("at the minimum closes") << 30 << 0;
+        QTest::newRow("below the minimum closes") << 12 << 0;
+        QTest::newRow("past the left edge closes") << -40 << 0;
+        QTest::newRow("past the right edge leaves the output its minimum") << 700 << 592 - 3 - 30;
+    }
+    void splitterReleaseSetsTheInputWidth() {
+        QFETCH(int, releasedAt);
+        QSplitterHandle* handle = form_->Splitter1->handle(1);
+        const QPoint grip(1, handle->height() / 2);
+        const QPoint released = grip + QPoint(releasedAt - handle->x(), 0);
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, released);
+        QCOMPARE(form_->Panel2->width(), 393);  // a line marks the place until the release
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, released);
+        QTEST(form_->Splitter1->sizes().at(0), "inputWidth");
     }
 
     void clearInput_data() {
@@ -328,15 +394,85 @@ private Q_SLOTS:
         QCOMPARE(output(), QByteArray("&#1071;5\r\n"));
     }
 
-    void sizeChangeSetsFontWithoutRebuilding() {
-        type("Я");
-        QSignalSpy runs(form_->OutMemo, &zorvane::platform::Memo::changed);
-        form_->SizeBox->setFocus();
-        form_->SizeBox->lineEdit()->selectAll();
-        QTest::keyClicks(form_->SizeBox, QStringLiteral("72"));
-        QCOMPARE(form_->SizeBox->selectedIndex(), 15);
-        QCOMPARE(form_->InMemo->font().pointSize(), 72);
-        QCOMPARE(runs.count(), 0);
+    // How many runs each action makes; a run that changes nothing in the
+    // output counts too.
+    void runsPerAction_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("runs");
+        QTest::newRow("typing") << "type" << QString() << 1;
+        QTest::newRow("paste") << "paste" << QString() << 1;
+        QTest::newRow("user clicks a check box") << "click" << QString("SemiBox") << 2;
+        QTest::newRow("user selects an alignment") << "align" << QString() << 2;
+        QTest::newRow("settings load switches nothing") << "load" << QString() << 0;
+        // The empty line appended to the emptied pane and its deletion: two edits.
+        QTest::newRow("clear input") << "clear input" << QString() << 2;
+        // After "Я" the appended line break stays: deleting the empty last line
+        // removes nothing, so only the append runs.
+        QTest::newRow("reset with every box off") << "reset" << QString() << 1;
+        QTest::newRow("user picks Только ASCII") << "menu" << QString() << 2;
+        for (const char* name : {"InHtmlBox", "PhpBox", "HTMLBox", "SemiBox", "HexBox", "ParBox",
+                                 "ListBox", "MPAscii"}) {
+            QTest::addRow("settings load switches %s", name) << "load" << name << 2;
+            QTest::addRow("reset switches %s", name) << "reset" << name << 2 + 1;
+        }
+        QTest::newRow("open a file") << "open" << QString() << 1;
+        QTest::newRow("font change") << "font" << QString() << 0;
+        QTest::newRow("size change") << "size" << QString() << 0;
+    }
+    void runsPerAction() {
+        QFETCH(QString, action);
+        QFETCH(QString, box);
+        // The templates exist, so that HTMLBox runs without a box to wait on.
+        WriteAll(path("beg_ptrn.htm"), "<html>\r\n");
+        WriteAll(path("end_ptrn.htm"), "</html>\r\n");
+        if (action == "load" && !box.isEmpty())
+            WriteAll(path("Zorvane.ini"), "[CheckBoxes]\r\n" + box.toLatin1() + "=-1\r\n");
+        std::unique_ptr<QSignalSpy> runs;
+        TForm1& w = start([&](TForm1& fresh) {
+            runs = std::make_unique<QSignalSpy>(&fresh, &TForm1::runFinished);
+        });
+        if (action != "load") {
+            type("Я");
+            if (box == "MPAscii") {
+                w.MPAscii->setChecked(true);
+            } else if (!box.isEmpty()) {
+                checkBox(box)->setChecked(true);
+            }
+            runs->clear();
+        }
+        if (action == "type") type("ж");
+        if (action == "paste") {
+            QApplication::clipboard()->setText(Utf("Ю"));
+            w.InMemo->setFocus();
+            w.MEPaste->trigger();
+        }
+        if (action == "click") QTest::mouseClick(checkBox(box), Qt::LeftButton, {}, QPoint(5, 8));
+        if (action == "menu") w.MPAscii->trigger();
+        if (action == "align") {
+            w.PAlignBox->setFocus();
+            QTest::keyClick(w.PAlignBox, Qt::Key_Down);
+        }
+        if (action == "clear input") QTest::mouseClick(w.ClrMemoBtn, Qt::LeftButton);
+        if (action == "reset") QTest::mouseClick(w.ClrBtn, Qt::LeftButton);
+        if (action == "open") {
+            WriteAll(path("in.txt"), "\xDF\r\n5");  // Windows-1251
+            chooseOpen(path("in.txt"));
+            QTest::mouseClick(w.OpenButton, Qt::LeftButton);
+        }
+        if (action == "font") {
+            w.FontBox->setFocus();
+            QTest::keyClick(w.FontBox, Qt::Key_Down);
+            QCOMPARE(w.InMemo->font().family(), w.FontBox->currentText());
+        }
+        if (action == "size") {
+            w.SizeBox->setFocus();
+            w.SizeBox->lineEdit()->selectAll();
+            QTest::keyClicks(w.SizeBox, QStringLiteral("72"));
+            QCOMPARE(w.InMemo->font().pointSize(), 72);
+        }
+        QTEST(int(runs->count()), "runs");
+        QCOMPARE(messages_->errorBoxes, QStringList());
     }
 
     void defaultsRoundTrip() {
@@ -376,6 +512,29 @@ private Q_SLOTS:
         QVERIFY(output().contains("<ol align=\\\"left\\\">"));
     }
 
+    // Whether or not the system has the default font, saving the defaults
+    // untouched brings the input pane back as it was at the next start.
+    void untouchedDefaultsSaveWhatIsShown_data() {
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("as started") << false;
+        QTest::newRow("after the reset") << true;
+    }
+    void untouchedDefaultsSaveWhatIsShown() {
+        QFETCH(bool, reset);
+        if (reset) {
+            form_->FontBox->selectIndex(form_->FontBox->count() - 1);
+            form_->FontBoxChange();
+            QTest::mouseClick(form_->ClrBtn, Qt::LeftButton);
+        }
+        const QString shown = QFontInfo(form_->InMemo->font()).family();
+        QCOMPARE(form_->FontBox->currentText(), shown);
+        QTest::mouseClick(form_->BitBtn2, Qt::LeftButton);
+        QVERIFY(ReadAll(path("Zorvane.ini")).contains("\r\nFontBox=" + shown.toUtf8() + "\r\n"));
+        TForm1& again = start();
+        QCOMPARE(QFontInfo(again.InMemo->font()).family(), shown);
+        QCOMPARE(again.FontBox->currentText(), shown);
+    }
+
     void handEditedSettings_data() {
         QTest::addColumn<QByteArray>("ini");
         QTest::addColumn<bool>("semi");
@@ -389,10 +548,11 @@ private Q_SLOTS:
                                       << "8" << 8 << "MS Sans Serif";
         QTest::newRow("word means off") << QByteArray("[CheckBoxes]\nSemiBox=yes\n") << false << 0
                                         << "8" << 8 << "MS Sans Serif";
+        // The pane starts at 11 points (below), so that "unchanged" is not item 0's 8.
         QTest::newRow("type 2 and size 16") << QByteArray("[ComboBoxes]\nLTypeBox=2\nSizeBox=16\n")
-                                            << false << 0 << "8" << 8 << "MS Sans Serif";
+                                            << false << 0 << "8" << 11 << "MS Sans Serif";
         QTest::newRow("type -1 and size -1")
-            << QByteArray("[ComboBoxes]\nLTypeBox=-1\nSizeBox=-1\n") << false << 0 << "8" << 8
+            << QByteArray("[ComboBoxes]\nLTypeBox=-1\nSizeBox=-1\n") << false << 0 << "8" << 11
             << "MS Sans Serif";
         QTest::newRow("size 14 points") << QByteArray("[ComboBoxes]\nSizeBox=5\n") << false << 0
                                         << "14" << 14 << "MS Sans Serif";
@@ -407,7 +567,11 @@ private Q_SLOTS:
     void handEditedSettings() {
         QFETCH(QByteArray, ini);
         WriteAll(path("Zorvane.ini"), ini);
-        TForm1& w = start();
+        TForm1& w = start([](TForm1& fresh) {
+            QFont f = fresh.InMemo->font();
+            f.setPointSize(11);
+            fresh.InMemo->setFont(f);
+        });
         QTEST(w.SemiBox->isChecked(), "semi");
         QTEST(w.LTypeBox->selectedIndex(), "lType");
         QTEST(w.SizeBox->currentText(), "sizeText");

@@ -228,7 +228,7 @@ TEST(ZorvaneConvert, ExitStatusSaysWhatWentWrong) {
     }
     const Result version = RunProgram({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "zorvane-convert 1.0.0\n");
+    EXPECT_EQ(version.out, "zorvane-convert " ZORVANE_PROJECT_VERSION "\n");  // from project()
 }
 
 TEST(ZorvaneConvert, OutputFileIsReplacedOnlyBySuccess) {

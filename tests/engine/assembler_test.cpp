@@ -15,7 +15,7 @@ using Lines = std::vector<std::string>;
 
 Lines Assemble(Lines body, const ConversionOptions& options, const TemplateSource& templates,
                ErrorLog& log, Encoding encoding = Encoding::Windows1251) {
-    OutLines out;
+    LineBuffer out;
     for (auto& line : body) out.Append(std::move(line));
     CheckBoxes(out, options, templates, log.Sink(), encoding);
     return out.Lines();
@@ -199,7 +199,7 @@ TEST_F(WorkedExample, MissingFooterKeepsHeader) {
 
 TEST_F(WorkedExample, ReadErrorEndsTheAssembly) {
     templates.failReads = true;
-    OutLines out;
+    LineBuffer out;
     EXPECT_THROW(CheckBoxes(out, Opts("html"), templates, log.Sink()), std::runtime_error);
     EXPECT_TRUE(log.messages.empty());
 }

@@ -40,7 +40,7 @@ private:
 struct RunFixture : testing::Test {
     FakeTemplates templates;
     ErrorLog log;
-    OutLines outLines;
+    LineBuffer outLines;
     RecordingView view;
     void Run(std::vector<std::string_view> lines, const char* options, bool enabled = true) {
         RunConversion({lines, enabled, Opts(options)}, templates, log.Sink(), outLines, view);

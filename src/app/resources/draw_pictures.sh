@@ -7,8 +7,8 @@ cd "$(dirname "$0")"
 
 out() { echo "-strip -define png:exclude-chunks=date,time"; }
 
-# The About window's logo, 320 x 240, with the 5-5-5 colour depth of the
-# original (posterize 32 keeps 5 bits per channel).  The band at y 56..73
+# The About window's logo, 320 x 240, in 5-5-5 colour depth (posterize 32
+# keeps 5 bits per channel).  The band at y 56..73
 # stays plain for the two links, the bottom left for the "Ok" button.
 convert -size 320x240 gradient:'#fbf8ef'-'#dbe5f1' \
     -fill '#1b365d' -font DejaVu-Sans-Bold -pointsize 34 -annotate +14+42 'Zorvane' \

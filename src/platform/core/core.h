@@ -1,10 +1,10 @@
 #pragma once
 
-// The Qt Core half of the platform stand-in: what the original forms library
-// and Windows gave the program besides windows.  The codec (codec.h) is the
+// The Qt Core half of the platform layer: files and text, without windows.
+// The codec (codec.h) is the
 // one place where Windows-1251 bytes, which the engine works on, meet the
 // Unicode text of the widgets.  TemplateDirectory (template_reader.h) feeds
-// the engine's assembler the template lines, by the old text-file rules.
+// the engine's assembler the template lines, by the template line rules.
 // AtomicFile (atomic_file.h) replaces a file as a whole; the output file
 // (save_target.h) and the settings file (profile_file.h) are written through
 // it, so a failure or a crash leaves the previous file.  ReadInputFile

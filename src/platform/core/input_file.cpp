@@ -6,10 +6,10 @@
 
 namespace zorvane::platform {
 
-InputFile ReadInputFile(const QString& path) {
+LoadedFile ReadInputFile(const QString& path) {
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        return {InputFile::Status::CannotOpen, {}};
+        return {LoadedFile::Status::CannotOpen, {}};
     }
     // Read to the end rather than trusting the size: files under /proc and
     // pipes report 0 bytes and still have content.
@@ -26,7 +26,7 @@ InputFile ReadInputFile(const QString& path) {
         any = true;
         text.append(buffer, static_cast<std::size_t>(n));
     }
-    return {any ? InputFile::Status::Loaded : InputFile::Status::Empty, std::move(text)};
+    return {any ? LoadedFile::Status::Loaded : LoadedFile::Status::Empty, std::move(text)};
 }
 
 }  // namespace zorvane::platform

@@ -8,7 +8,7 @@ namespace zorvane::platform {
 
 // A file to be loaded into the input pane, as its raw bytes; DecodeTextFile
 // (text_file.h) makes text of them.
-struct InputFile {
+struct LoadedFile {
     enum class Status { CannotOpen, Empty, Loaded } status;
     std::string bytes;
 };
@@ -16,6 +16,6 @@ struct InputFile {
 // CannotOpen for a missing, unreadable or invalid name or a directory; Empty
 // for a file of no bytes; else Loaded.  A read error after opening throws
 // std::runtime_error.
-InputFile ReadInputFile(const QString& path);
+LoadedFile ReadInputFile(const QString& path);
 
 }  // namespace zorvane::platform

@@ -10,8 +10,7 @@
 
 namespace zorvane::platform {
 
-// A settings value as an integer, by the reading rules of the original INI
-// class: leading blanks, then an optional sign and decimal digits within
+// A settings value as an integer: leading blanks, then an optional sign and decimal digits within
 // int32, or "$", "x", "X", "0x", "0X" and hex digits within 32 bits (taken as
 // the int32 bit pattern).  Anything else is no integer.
 //   ParseProfileInteger("-1") == -1, ParseProfileInteger("$FFFFFFFF") == -1,
@@ -24,7 +23,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The settings file with Windows profile-file semantics.  Section and key
+// The settings file, kept as a person edits it.  Section and key
 // names match without regard to ASCII case; values are Windows-1251 bytes,
 // read without surrounding blanks.  Each read sees the file as it is now.
 // Each write re-reads the file, changes only its own key line (or adds the key

@@ -10,7 +10,7 @@ namespace zorvane::platform {
 
 enum class ClipboardCommand { Cut, Copy, Paste };
 
-// WM_CUT, WM_COPY or WM_PASTE to the control that has the keyboard focus in
+// Cut, copy or paste, carried out by the control that has the keyboard focus in
 // `window`, or had it last.  A QPlainTextEdit (so a Memo, whose paste raises
 // one change event) or a QLineEdit, also an editable combo box's field (whose
 // edits raise the box's edited()), carries it out on its selection and the

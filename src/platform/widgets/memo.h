@@ -10,7 +10,7 @@
 
 namespace zorvane::platform {
 
-// A Windows multi-line edit with word wrap, over QPlainTextEdit.  Its lines are
+// The multi-line edit of both panes, with word wrap, over QPlainTextEdit.  Its lines are
 // the display lines: a paragraph that wraps counts as several, a blank at a
 // soft break ends the first line, a last empty line after the final hard break
 // is not counted, and an empty text has no lines.  Lines and text cross the
@@ -56,7 +56,7 @@ public:
     void deleteLine(int index);
 
     // Lone CR, lone LF and CR LF all become hard breaks.  No change event when
-    // the text is the same.  Like WM_SETTEXT, it empties the undo history.
+    // the text is the same.  It empties the undo history.
     void setText(std::string_view text);
     std::string text() const;
     // Empties the memo without a change event.

@@ -11,7 +11,7 @@ namespace zorvane::platform {
 namespace {
 
 // The box's text field; tells whether the edit under way comes from typed
-// characters, the only edits that Windows' autocomplete completes.
+// characters, the only edits that the box completes to an item.
 class TypingLineEdit final : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
@@ -50,7 +50,7 @@ ComboBox::ComboBox(QWidget* parent) : QComboBox(parent) {
     // Return must not add the typed text as a new item.
     setInsertPolicy(NoInsert);
     // QComboBox selects the item whose text the field holds when the field
-    // loses the focus or gets Return; a Windows combo box leaves the selection.
+    // loses the focus or gets Return; this box leaves the selection as it is.
     disconnect(edit, &QLineEdit::editingFinished, this, nullptr);
 
     connect(this, &QComboBox::activated, this, &ComboBox::userActivated);
@@ -129,7 +129,7 @@ void ComboBox::itemsInserted() {
 
 void ComboBox::itemsRemoved() {
     if (count() == 0) {
-        // No items left: the field goes too, as with CB_RESETCONTENT.
+        // No items left: the field is emptied too.
         const QSignalBlocker blocker(this);
         lineEdit()->clear();
     }

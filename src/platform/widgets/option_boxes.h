@@ -6,7 +6,7 @@
 
 namespace zorvane::platform {
 
-// A check box with the forms library's click event: switched() once for
+// A check box with one click event: switched() once for
 // every change of its state, by the user (mouse, space) or by the program
 // (setChecked), none when it is set to the state it has.  Synchronous.
 class CheckBox : public QCheckBox {
@@ -19,13 +19,13 @@ Q_SIGNALS:
     void switched();
 };
 
-// An editable drop-down box as a Windows combo box behaves.
+// An editable drop-down box whose selection changes only as below.
 //  - selectedIndex() is -1 when no item is selected: initially (adding items
 //    to an empty box selects none, unlike QComboBox), after selectIndex(-1), or
 //    when the user edits the text field to something that is no item.
 //  - selectIndex() selects from the program and raises nothing.  -1 or an
-//    index that is no item clears the selection and the text field, as
-//    CB_SETCURSEL does.  setEditText() sets the text field, selection unchanged.
+//    index that is no item clears the selection and the text field.
+//    setEditText() sets the text field, selection unchanged.
 //    Removing all items empties the text field.
 //  - userSelected() (the click event) fires when the user makes another item
 //    the selected one: from the list, with the arrow keys or the wheel, or by

@@ -12,7 +12,7 @@
 namespace zorvane::platform {
 namespace {
 
-using Status = InputFile::Status;
+using Status = LoadedFile::Status;
 using testing::ScratchDir;
 using testing::WriteBytes;
 
@@ -35,7 +35,7 @@ TEST(ReadInputFile, EveryByte) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteBytes(dir / "in.txt", c.bytes);
-        const InputFile file = ReadInputFile(dir.q("in.txt"));
+        const LoadedFile file = ReadInputFile(dir.q("in.txt"));
         EXPECT_EQ(file.status, c.status);
         EXPECT_EQ(file.bytes, c.text);
     }

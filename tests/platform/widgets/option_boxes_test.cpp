@@ -93,8 +93,8 @@ void OptionBoxesTest::checkBoxSwitches() {
     QCOMPARE(spy.count(), switches);
 }
 
-// QComboBox selects the first item put into an empty box; a Windows combo box
-// does not, and the window relies on it (text "Left", nothing selected).
+// QComboBox selects the first item put into an empty box; ours does not, and the window relies on
+// it (text "Left", nothing selected).
 void OptionBoxesTest::comboStartsWithoutSelection() {
     ComboBox box;
     QSignalSpy clicks(&box, &ComboBox::userSelected);
@@ -104,7 +104,7 @@ void OptionBoxesTest::comboStartsWithoutSelection() {
     QCOMPARE(box.selectedIndex(), -1);
     QCOMPARE(box.currentText(), QStringLiteral("Left"));
 
-    box.clear();  // empties the field too, as CB_RESETCONTENT does
+    box.clear();  // empties the field too
     QCOMPARE(box.currentText(), QString());
     box.addItem(QStringLiteral("8"));
     QCOMPARE(box.selectedIndex(), -1);
@@ -130,7 +130,7 @@ void OptionBoxesTest::comboProgramSelection() {
     QCOMPARE(box.selectedIndex(), -1);
     QCOMPARE(box.currentText(), QString());
     box.selectIndex(1);
-    box.selectIndex(4);  // no such item: cleared, as CB_SETCURSEL does
+    box.selectIndex(4);  // no such item: cleared
     QCOMPARE(box.selectedIndex(), -1);
     QCOMPARE(box.currentText(), QString());
     QCOMPARE(clicks.count(), 0);
