@@ -3,7 +3,7 @@
 // zorvane-convert, the batch converter on the window's engine.  ParseArguments
 // (arguments.h) maps the command line to Settings; Convert (convert.h) opens
 // the input (byte_io.h), builds the frame with AssembleFrame, and streams:
-// ChunkReader (chunk_reader.h) reads the input, decoded by Utf8Decoder
+// ChunkReader (chunk_reader.h) reads the input, checked by Utf8Validator
 // (utf8.h) for --utf8, and cuts it into chunks that convert on their own;
 // worker threads turn each into output with ChunkConverter
 // (chunk_converter.h), which splits it with LineSplitter (line_splitter.h);

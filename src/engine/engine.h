@@ -1,8 +1,9 @@
 #pragma once
 
-// The conversion engine, free of any window code.  CharTable and the reference
-// forms (chartable.h) spell the characters; ConvertLine (convert_line.h) turns
-// one input line into one output line; CheckBoxes (assembler.h) puts the list,
+// The conversion engine, free of any window code.  It converts UTF-8, its own
+// text, and Windows-1251 by the same rules (encoding.h holds the code page).
+// CharTable and the reference forms (chartable.h) spell the characters;
+// ConvertLine (convert_line.h) turns one input line into one output line; CheckBoxes (assembler.h) puts the list,
 // paragraph, template and PHP lines around the converted lines in a LineBuffer
 // (out_lines.h); RunConversion (run.h) is one full rebuild of the output, as
 // the window makes it on every change of the input.
