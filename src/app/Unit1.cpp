@@ -594,7 +594,7 @@ void TForm1::FileOpenD() {
             StatusBar1->setPanelText(0, decoded.encoding);
             InMemo->clearText();
             OutMemo->clearText();
-            InMemo->setText(platform::EncodeUtf8(decoded.text));
+            InMemo->setUnicodeText(decoded.text);
             return;
         }
     }

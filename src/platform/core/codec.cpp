@@ -36,7 +36,10 @@ std::string EncodeCp1251(QStringView text) {
 }
 
 QString DecodeUtf8Breaks(std::string_view utf8) {
-    QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    return OneLfPerBreak(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
+
+QString OneLfPerBreak(QString text) {
     const qsizetype firstCr = text.indexOf(u'\r');
     if (firstCr < 0) return text;
     // A CR is dropped before an LF and is an LF anywhere else: one pass in place.

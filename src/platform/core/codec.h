@@ -21,6 +21,8 @@ std::string EncodeCp1251(QStringView text);
 // UTF-8 as the text that a plain-text edit holds: every break (CR LF, a lone
 // CR, a lone LF) as one LF.
 QString DecodeUtf8Breaks(std::string_view utf8);
+// The same for text: every break as one LF.
+QString OneLfPerBreak(QString text);
 // Text as UTF-8, for the engine.
 std::string EncodeUtf8(QStringView text);
 

@@ -3,6 +3,7 @@
 #include <uchardet/uchardet.h>
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -33,7 +34,21 @@ QString Decode(const char* codec, std::string_view bytes, bool* failed = nullptr
     return text;
 }
 
+// The detector takes about 0.4 s a megabyte; its verdict settles well within
+// this much text.
+constexpr std::size_t kSample = std::size_t{64} << 10;
+
 const Candidate& Detect(std::string_view bytes) {
+    // ASCII says nothing: the sample starts at the first byte above it.
+    const auto high = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
+    bytes.remove_prefix(
+        static_cast<std::size_t>(std::find_if(bytes.begin(), bytes.end(), high) - bytes.begin()));
+    if (bytes.size() > kSample) {
+        // Cut after an ASCII byte, so that no character is cut in two.
+        std::size_t cut = kSample;
+        while (cut > kSample / 2 && high(bytes[cut - 1])) --cut;
+        bytes = bytes.substr(0, cut);
+    }
     const std::unique_ptr<std::remove_pointer_t<uchardet_t>, void (*)(uchardet_t)> detector(
         uchardet_new(), uchardet_delete);
     if (!detector || uchardet_handle_data(detector.get(), bytes.data(), bytes.size()) != 0)

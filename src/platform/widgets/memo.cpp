@@ -300,8 +300,10 @@ void Memo::placeCaret(int position) {
     setTextCursor(cursor);
 }
 
-void Memo::setText(std::string_view bytes) {
-    const QString text = DecodeUtf8Breaks(bytes);
+void Memo::setText(std::string_view bytes) { setUnicodeText(DecodeUtf8Breaks(bytes)); }
+
+void Memo::setUnicodeText(QString text) {
+    text = OneLfPerBreak(std::move(text));
     QString current = document()->toRawText();
     current.replace(QChar::ParagraphSeparator, u'\n');
     if (text == current) return;

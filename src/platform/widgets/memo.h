@@ -58,6 +58,8 @@ public:
     // Lone CR, lone LF and CR LF all become hard breaks.  No change event when
     // the text is the same.  It empties the undo history.
     void setText(std::string_view text);
+    // The same from text already decoded, such as an opened file.
+    void setUnicodeText(QString text);
     std::string text() const;
     // Empties the memo without a change event.
     void clearText();

@@ -44,6 +44,20 @@ TEST(DecodeTextFile, FindsTheEncodingOfRussianText) {
     }
 }
 
+// Only a sample of a long file goes to the detector: the text after a long
+// ASCII start and before a long tail of it.
+TEST(DecodeTextFile, LongFilesAreJudgedByTheirText) {
+    const std::string ascii(200'000, 'a');
+    QString prose;
+    while (prose.size() < 300'000) prose += kProse;
+    for (const char* codec : {"KOI8-R", "UTF-8", "IBM866"}) {
+        SCOPED_TRACE(codec);
+        const DecodedText decoded = DecodeTextFile(ascii + Encoded(codec, prose) + ascii);
+        EXPECT_EQ(decoded.encoding, QString::fromLatin1(codec));
+        EXPECT_EQ(decoded.text.size(), 400'000 + prose.size());
+    }
+}
+
 TEST(DecodeTextFile, AnythingElseReadsAsWindows1251) {
     std::string junk;
     for (int i = 0; i < 4000; ++i) junk += static_cast<char>((i * 7919) % 255 + 1);
