@@ -22,7 +22,10 @@
 #include "engine/convert_line.h"
 #include "engine/run.h"
 #include "file_dialogs.h"
+#include "file_drop.h"
+#include "help_page.h"
 #include "output_pane.h"
+#include "platform/core/app_paths.h"
 #include "platform/core/codec.h"
 #include "platform/core/input_file.h"
 #include "platform/core/profile_file.h"
@@ -50,10 +53,6 @@ constexpr const char* kDefaultFont = "MS Sans Serif";
 constexpr qint64 kMaxInputFileBytes = qint64{16} << 20;
 constexpr const char* kCheckSection = "CheckBoxes";
 constexpr const char* kComboSection = "ComboBoxes";
-
-std::filesystem::path ToPath(const QString& directory) {
-    return std::filesystem::path(QFile::encodeName(directory).toStdString());
-}
 
 std::string Bytes(const QString& text) { return platform::EncodeCp1251(text); }
 
@@ -102,6 +101,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     createMenus();
     connectHandlers();
     setFocusOrder();
+    // A file dropped anywhere on the window opens as "Открыть..." would.
+    new FileDropFilter(
+        this, {this, InMemo->viewport(), OutMemo->viewport()},
+        [this](const QString& path) { guarded([this, path] { openFile(path); })(); });
 
     OFDialog = std::make_unique<FileDialog>(
         this, FileDialog::Kind::Open,
@@ -124,6 +127,7 @@ void TForm1::createToolBar() {
         b->setIcon(QIcon(QString::fromLatin1(":/zorvane/%1.png").arg(QLatin1String(picture))));
         b->setIconSize(QSize(16, 16));
         b->setToolTip(QString::fromUtf8(hint));
+        b->setAccessibleName(QString::fromUtf8(hint));
         b->setFocusPolicy(Qt::NoFocus);  // the clipboard commands act on the control in use
         return b;
     };
@@ -141,6 +145,7 @@ void TForm1::createToolBar() {
     separator(172, 7);
     SizeBox = Place(new ComboBox(ToolBar1), 179, 2, 56, 21);
     SizeBox->setToolTip(QString::fromUtf8("Размер"));
+    SizeBox->setAccessibleName(QString::fromUtf8("Размер"));
     SizeBox->addItems({"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28",
                        "36", "48", "72"});
     SizeBox->selectIndex(-1);
@@ -148,6 +153,7 @@ void TForm1::createToolBar() {
     separator(235, 8);
     FontBox = Place(new ComboBox(ToolBar1), 243, 2, 145, 21);
     FontBox->setToolTip(QString::fromUtf8("Шрифт"));
+    FontBox->setAccessibleName(QString::fromUtf8("Шрифт"));
 }
 
 void TForm1::createOptionPanel() {
@@ -226,9 +232,12 @@ void TForm1::createPanes() {
         groupLayout->setContentsMargins(2, 2, 2, 2);
         memo = new platform::Memo(group);
         groupLayout->addWidget(memo);
+        return memo;
     };
-    pane(Panel2, GroupBox1, InMemo, "  Исходный текст  ");
-    pane(Panel3, GroupBox2, OutMemo, "  Zorvane  ");
+    pane(Panel2, GroupBox1, InMemo, "  Исходный текст  ")
+        ->setAccessibleName(QString::fromUtf8("Исходный текст"));
+    pane(Panel3, GroupBox2, OutMemo, "  Zorvane  ")
+        ->setAccessibleName(QString::fromUtf8("Результат"));
 
     QFont memoFont(QStringLiteral("Courier New"));
     memoFont.setPointSize(8);
@@ -267,19 +276,24 @@ void TForm1::createStatusBar() {
 void TForm1::createMenus() {
     MainMenu1 = new QMenuBar(this);
     setMenuBar(MainMenu1);
-    auto item = [](QMenu* menu, const char* caption) {
-        return menu->addAction(QString::fromUtf8(caption));
+    // The captions carry their mnemonics; the standard keys are the desktop's.
+    auto item = [](QMenu* menu, const char* caption, QKeySequence keys = {}) {
+        QAction* action = menu->addAction(QString::fromUtf8(caption));
+        action->setShortcut(keys);
+        return action;
     };
-    MFile = MainMenu1->addMenu(QString::fromUtf8("Файл"));
-    MFopen = item(MFile, "Открыть...");
-    MFSave = item(MFile, "Сохранить...");
-    MFExit = item(MFile, "Выход");
-    MEdit = MainMenu1->addMenu(QString::fromUtf8("Правка"));
-    MECut = item(MEdit, "Вырезать");
-    MECopy = item(MEdit, "Копировать");
-    MEPaste = item(MEdit, "Вставить");
-    MHelp = MainMenu1->addMenu(QString::fromUtf8("Помощь"));
-    MHAbout = item(MHelp, "About...");
+    MFile = MainMenu1->addMenu(QString::fromUtf8("&Файл"));
+    MFopen = item(MFile, "&Открыть...", QKeySequence::Open);
+    MFSave = item(MFile, "&Сохранить...", QKeySequence::Save);
+    // Not QKeySequence::Quit, which some desktops leave without a key.
+    MFExit = item(MFile, "В&ыход", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    MEdit = MainMenu1->addMenu(QString::fromUtf8("&Правка"));
+    MECut = item(MEdit, "Вы&резать", QKeySequence::Cut);
+    MECopy = item(MEdit, "&Копировать", QKeySequence::Copy);
+    MEPaste = item(MEdit, "&Вставить", QKeySequence::Paste);
+    MHelp = MainMenu1->addMenu(QString::fromUtf8("По&мощь"));
+    MHHelp = item(MHelp, "&Справка", QKeySequence::HelpContents);
+    MHAbout = item(MHelp, "&About...");
 }
 
 void TForm1::connectHandlers() {
@@ -314,6 +328,7 @@ void TForm1::connectHandlers() {
     on(MECut, &QAction::triggered, &TForm1::MECutClick);
     on(MECopy, &QAction::triggered, &TForm1::MECopyClick);
     on(MEPaste, &QAction::triggered, &TForm1::MEPasteClick);
+    on(MHHelp, &QAction::triggered, &TForm1::MHHelpClick);
     on(MHAbout, &QAction::triggered, &TForm1::MHAboutClick);
 }
 
@@ -346,7 +361,7 @@ QString TForm1::programDirectory() const {
     return programDirectory_.isEmpty() ? QCoreApplication::applicationDirPath() : programDirectory_;
 }
 
-QString TForm1::settingsPath() const { return programDirectory() + QStringLiteral("/Zorvane.ini"); }
+QString TForm1::settingsPath() const { return platform::SettingsFile(programDirectory()); }
 
 ConversionOptions TForm1::options() const {
     ConversionOptions o;
@@ -368,7 +383,7 @@ std::string TForm1::ConvertLine(std::string_view line) const {
 }
 
 void TForm1::CheckBoxes() {
-    const platform::TemplateDirectory templates(ToPath(programDirectory()));
+    const platform::TemplateDirectory templates(platform::TemplateFolders(programDirectory()));
     zorvane::CheckBoxes(*OutLines, options(), templates,
                         [this](const std::string& m) { showError(m); });
 }
@@ -396,6 +411,12 @@ void TForm1::FormActivate() {
     progress->show();
 
     LoadDefaults();
+    if (!startupFile_.isEmpty()) {
+        // After the window has come up, so that a message box has it to stand on.
+        QMetaObject::invokeMethod(
+            this, guarded([this] { openFile(std::exchange(startupFile_, QString())); }),
+            Qt::QueuedConnection);
+    }
 }
 
 void TForm1::FormClose() { OutLines.reset(); }
@@ -409,7 +430,7 @@ void TForm1::InMemoChange() {
     if (!OutLines) return;  // before activation or after close nothing converts
     const std::span<const std::string> lines = InMemo->lineSpan();
     const std::vector<std::string_view> views(lines.begin(), lines.end());
-    const platform::TemplateDirectory templates(ToPath(programDirectory()));
+    const platform::TemplateDirectory templates(platform::TemplateFolders(programDirectory()));
     WindowView view(*outputPane_, *progress);
     try {
         RunConversion(
@@ -515,6 +536,9 @@ void TForm1::LoadDefaults() {
 
 void TForm1::BitBtn2Click() {
     try {
+        // An installed program's first save makes its config folder; a folder
+        // that cannot be made fails the write below.
+        platform::MakeSettingsFolder(programDirectory());
         platform::ProfileFile ini(settingsPath());
         for (const auto& [box, key] : optionCheckBoxes()) {
             ini.writeInteger(kCheckSection, key, box->isChecked() ? -1 : 0);
@@ -548,14 +572,18 @@ void TForm1::ClrBtnClick() {
 void TForm1::FileOpenD() {
     const auto choice = OFDialog->run();
     if (!choice) return;
+    openFile(choice->path);
+}
+
+void TForm1::openFile(const QString& path) {
     // Beyond this the panes would stand still for minutes and take gigabytes;
     // zorvane-convert handles files of any size.
-    if (QFileInfo(choice->path).size() > kMaxInputFileBytes) {
+    if (QFileInfo(path).size() > kMaxInputFileBytes) {
         messages().errorBox(QString::fromUtf8("Файл слишком велик (больше 16 МБ)!"));
         return;
     }
     // The whole file is read before the panes change, so a failing read loses nothing.
-    const platform::InputFile file = platform::ReadInputFile(choice->path);
+    const platform::InputFile file = platform::ReadInputFile(path);
     switch (file.status) {
         case platform::InputFile::Status::CannotOpen:
             messages().errorBox(QString::fromUtf8("Неверное имя файла!"));
@@ -595,6 +623,8 @@ void TForm1::MFExitClick() {
         QCoreApplication::exit(0);
     }
 }
+
+void TForm1::MHHelpClick() { OpenHelpPage(programDirectory()); }
 
 void TForm1::MHAboutClick() {
     if (Form2 != nullptr) Form2->exec();

@@ -60,7 +60,9 @@ class TestAbout : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void windowIsBuiltAsDescribed();
+    void firstLinkOpensTheInstalledHelpPage();
     void pointerOverLinkTurnsItBlueUnderlinedAndBack();
     void hoverFontIsAppliedInOrderAndTakenBackWhole();
     void anyButtonPressOpensTheAddress_data();
@@ -71,6 +73,29 @@ private Q_SLOTS:
     void showingAgainGivesTheSameWindowInOwnFonts();
     void escapeLeavesTheWindowShown();
 };
+
+void TestAbout::initTestCase() {
+    // The test runs from its own folder; the build's data is found as an
+    // installed program's data is found under XDG_DATA_DIRS.
+    qputenv("XDG_DATA_HOME", QByteArray(ZORVANE_BUILD_SHARE "/no-such-folder"));
+    qputenv("XDG_DATA_DIRS", QByteArray(ZORVANE_BUILD_SHARE));
+}
+
+void TestAbout::firstLinkOpensTheInstalledHelpPage() {
+    RecordingMessages recorder;
+    TForm2 form;
+    const QUrl page(form.URLLabel1->URL);
+    QVERIFY2(page.isLocalFile(), qPrintable(form.URLLabel1->URL));
+    QCOMPARE(
+        QFileInfo(page.toLocalFile()).canonicalFilePath(),
+        QFileInfo(QStringLiteral(ZORVANE_BUILD_SHARE "/zorvane/help.html")).canonicalFilePath());
+    QFile file(page.toLocalFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("<html"));
+    QCOMPARE(form.URLLabel1->text(), QStringLiteral("zorvane/help.html"));
+    QTest::mouseClick(form.URLLabel1, Qt::LeftButton);
+    QCOMPARE(recorder.openedUrls, QStringList{page.toString()});
+}
 
 void TestAbout::windowIsBuiltAsDescribed() {
     TForm2 form;
@@ -104,14 +129,13 @@ void TestAbout::windowIsBuiltAsDescribed() {
         QCOMPARE(textColour(*label), kOlive);
         QCOMPARE(label->currentFont().CharSet, 204);
         QCOMPARE(label->font().pixelSize(), 13);
-        QVERIFY(label->URL.startsWith(QStringLiteral("https://")));
         QVERIFY2(label->URL.contains(label->text()), qPrintable(label->text()));
         // Sized to the caption, and clear of the window's right edge.
         QCOMPARE(label->size(), label->sizeHint());
         QVERIFY(label->geometry().right() < form.width());
     }
     QVERIFY(form.URLLabel1->geometry().right() < form.URLLabel2->x());
-    QVERIFY(form.URLLabel1->URL != form.URLLabel2->URL);
+    QVERIFY(form.URLLabel2->URL.startsWith(QStringLiteral("https://")));
 
     for (QWidget* child : form.findChildren<QWidget*>())
         QCOMPARE(child->focusPolicy() != Qt::NoFocus, child == form.BitBtn1);
