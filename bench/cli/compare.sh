@@ -15,7 +15,7 @@ set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 build=${ZORVANE_BUILD:-$repo/build}
-convert=$build/src/cli/zorvane-convert
+convert=$build/bin/zorvane-convert
 make_prose=$build/bench/cli/zorvane-make-prose
 for tool in "$convert" "$make_prose"; do
     [[ -x $tool ]] || { echo "compare.sh: $tool missing; build the tree first" >&2; exit 2; }

@@ -125,6 +125,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     zorvane::app::InstallFontSubstitutes();
     QTemporaryDir dir;
+    // A portable copy in an empty folder: no stored defaults, whatever the user saved.
+    QFile(dir.filePath(QStringLiteral("Zorvane.ini"))).open(QIODevice::WriteOnly);
 
     TForm1 window;
     window.setProgramDirectory(dir.path());

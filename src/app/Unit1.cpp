@@ -22,7 +22,10 @@
 #include "Unit2.h"
 #include "engine/run.h"
 #include "file_dialogs.h"
+#include "file_drop.h"
+#include "help_page.h"
 #include "output_pane.h"
+#include "platform/core/app_paths.h"
 #include "platform/core/codec.h"
 #include "platform/core/input_file.h"
 #include "platform/core/profile_file.h"
@@ -53,10 +56,6 @@ constexpr const char* kCheckSection = "CheckBoxes";
 constexpr const char* kComboSection = "ComboBoxes";
 constexpr const char* kAsciiKey = "MPAscii";
 constexpr int kMinPaneWidth = 30;
-
-std::filesystem::path ToPath(const QString& directory) {
-    return std::filesystem::path(QFile::encodeName(directory).toStdString());
-}
 
 std::string Bytes(const QString& text) { return platform::EncodeCp1251(text); }
 
@@ -106,6 +105,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     createMenus();
     connectHandlers();
     setFocusOrder();
+    // A file dropped anywhere on the window opens as "Открыть..." would.
+    new FileDropFilter(
+        this, {this, InMemo->viewport(), OutMemo->viewport()},
+        [this](const QString& path) { guarded([this, path] { openFile(path); })(); });
 
     OFDialog = std::make_unique<FileDialog>(
         this, FileDialog::Kind::Open,
@@ -131,15 +134,25 @@ void TForm1::createActions() {
         }
         return a;
     };
-    MFopen = action("Открыть...", "open", "Открыть");
-    MFSave = action("Сохранить...", "save", "Сохранить");
-    MFExit = action("Выход");
-    MECut = action("Вырезать", "cut", "Вырезать");
-    MECopy = action("Копировать", "copy", "Копировать");
-    MEPaste = action("Вставить", "paste", "Вставить");
-    MPAscii = action("Только ASCII");
+    // The captions carry their mnemonics; the standard keys are the desktop's.
+    MFopen = action("&Открыть...", "open", "Открыть");
+    MFopen->setShortcut(QKeySequence::Open);
+    MFSave = action("&Сохранить...", "save", "Сохранить");
+    MFSave->setShortcut(QKeySequence::Save);
+    MFExit = action("В&ыход");
+    // Not QKeySequence::Quit, which some desktops leave without a key.
+    MFExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    MECut = action("Вы&резать", "cut", "Вырезать");
+    MECut->setShortcut(QKeySequence::Cut);
+    MECopy = action("&Копировать", "copy", "Копировать");
+    MECopy->setShortcut(QKeySequence::Copy);
+    MEPaste = action("&Вставить", "paste", "Вставить");
+    MEPaste->setShortcut(QKeySequence::Paste);
+    MPAscii = action("&Только ASCII");
     MPAscii->setCheckable(true);
-    MHAbout = action("About...");
+    MHHelp = action("&Справка");
+    MHHelp->setShortcut(QKeySequence::HelpContents);
+    MHAbout = action("&About...");
 }
 
 void TForm1::createToolBar() {
@@ -148,6 +161,7 @@ void TForm1::createToolBar() {
     auto button = [this](int left, QAction* action) {
         auto* b = Place(new QToolButton(ToolBar1), left, 0, 33, 25);
         b->setDefaultAction(action);
+        b->setAccessibleName(action->toolTip());
         b->setAutoRaise(true);
         b->setIconSize(QSize(16, 16));
         b->setFocusPolicy(Qt::NoFocus);  // the clipboard commands act on the control in use
@@ -167,6 +181,7 @@ void TForm1::createToolBar() {
     separator(172, 7);
     SizeBox = Place(new ComboBox(ToolBar1), 179, 2, 56, 21);
     SizeBox->setToolTip(QString::fromUtf8("Размер"));
+    SizeBox->setAccessibleName(QString::fromUtf8("Размер"));
     SizeBox->addItems({"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28",
                        "36", "48", "72"});
     SizeBox->selectIndex(-1);
@@ -174,6 +189,7 @@ void TForm1::createToolBar() {
     separator(235, 8);
     FontBox = Place(new ComboBox(ToolBar1), 243, 2, 145, 21);
     FontBox->setToolTip(QString::fromUtf8("Шрифт"));
+    FontBox->setAccessibleName(QString::fromUtf8("Шрифт"));
 }
 
 void TForm1::createOptionPanel() {
@@ -252,9 +268,12 @@ void TForm1::createPanes() {
         groupLayout->setContentsMargins(2, 2, 2, 2);
         memo = new platform::Memo(group);
         groupLayout->addWidget(memo);
+        return memo;
     };
-    pane(Panel2, GroupBox1, InMemo, "  Исходный текст  ");
-    pane(Panel3, GroupBox2, OutMemo, "  Zorvane  ");
+    pane(Panel2, GroupBox1, InMemo, "  Исходный текст  ")
+        ->setAccessibleName(QString::fromUtf8("Исходный текст"));
+    pane(Panel3, GroupBox2, OutMemo, "  Zorvane  ")
+        ->setAccessibleName(QString::fromUtf8("Результат"));
 
     QFont memoFont(QStringLiteral("Courier New"));
     memoFont.setPointSize(8);
@@ -299,14 +318,14 @@ void TForm1::createStatusBar() {
 void TForm1::createMenus() {
     MainMenu1 = new QMenuBar(this);
     setMenuBar(MainMenu1);
-    MFile = MainMenu1->addMenu(QString::fromUtf8("Файл"));
+    MFile = MainMenu1->addMenu(QString::fromUtf8("&Файл"));
     MFile->addActions({MFopen, MFSave, MFExit});
-    MEdit = MainMenu1->addMenu(QString::fromUtf8("Правка"));
+    MEdit = MainMenu1->addMenu(QString::fromUtf8("&Правка"));
     MEdit->addActions({MECut, MECopy, MEPaste});
-    MParams = MainMenu1->addMenu(QString::fromUtf8("Параметры"));
+    MParams = MainMenu1->addMenu(QString::fromUtf8("П&араметры"));
     MParams->addAction(MPAscii);
-    MHelp = MainMenu1->addMenu(QString::fromUtf8("Помощь"));
-    MHelp->addAction(MHAbout);
+    MHelp = MainMenu1->addMenu(QString::fromUtf8("По&мощь"));
+    MHelp->addActions({MHHelp, MHAbout});
 }
 
 void TForm1::connectHandlers() {
@@ -336,6 +355,7 @@ void TForm1::connectHandlers() {
     on(MECut, &QAction::triggered, &TForm1::MECutClick);
     on(MECopy, &QAction::triggered, &TForm1::MECopyClick);
     on(MEPaste, &QAction::triggered, &TForm1::MEPasteClick);
+    on(MHHelp, &QAction::triggered, &TForm1::MHHelpClick);
     on(MHAbout, &QAction::triggered, &TForm1::MHAboutClick);
     // Like a check box: every change of state, by the user or the program, converts again.
     on(MPAscii, &QAction::toggled, &TForm1::MPAsciiClick);
@@ -370,7 +390,7 @@ QString TForm1::programDirectory() const {
     return programDirectory_.isEmpty() ? QCoreApplication::applicationDirPath() : programDirectory_;
 }
 
-QString TForm1::settingsPath() const { return programDirectory() + QStringLiteral("/Zorvane.ini"); }
+QString TForm1::settingsPath() const { return platform::SettingsFile(programDirectory()); }
 
 ConversionOptions TForm1::options() const {
     ConversionOptions o;
@@ -411,6 +431,12 @@ void TForm1::FormActivate() {
     progress->show();
 
     LoadDefaults();
+    if (!startupFile_.isEmpty()) {
+        // After the window has come up, so that a message box has it to stand on.
+        QMetaObject::invokeMethod(
+            this, guarded([this] { openFile(std::exchange(startupFile_, QString())); }),
+            Qt::QueuedConnection);
+    }
 }
 
 void TForm1::FormClose() { OutLines.reset(); }
@@ -424,7 +450,7 @@ void TForm1::InMemoChange() {
     if (!OutLines) return;  // before activation or after close nothing converts
     const std::span<const std::string> lines = InMemo->lineSpan();
     const std::vector<std::string_view> views(lines.begin(), lines.end());
-    const platform::TemplateDirectory templates(ToPath(programDirectory()));
+    const platform::TemplateDirectory templates(platform::TemplateFolders(programDirectory()));
     WindowView view(*outputPane_, *progress);
     try {
         RunConversion(
@@ -540,6 +566,9 @@ void TForm1::LoadDefaults() {
 
 void TForm1::BitBtn2Click() {
     try {
+        // An installed program's first save makes its config folder; a folder
+        // that cannot be made fails the write below.
+        platform::MakeSettingsFolder(programDirectory());
         platform::ProfileFile ini(settingsPath());
         for (const auto& [box, key] : optionCheckBoxes()) {
             ini.writeInteger(kCheckSection, key, box->isChecked() ? -1 : 0);
@@ -575,14 +604,18 @@ void TForm1::ClrBtnClick() {
 void TForm1::FileOpenD() {
     const auto choice = OFDialog->run();
     if (!choice) return;
+    openFile(choice->path);
+}
+
+void TForm1::openFile(const QString& path) {
     // Beyond this the panes would stand still for minutes and take gigabytes;
     // zorvane-convert handles files of any size.
-    if (QFileInfo(choice->path).size() > kMaxInputFileBytes) {
+    if (QFileInfo(path).size() > kMaxInputFileBytes) {
         messages().errorBox(QString::fromUtf8("Файл слишком велик (больше 16 МБ)!"));
         return;
     }
     // The whole file is read before the panes change, so a failing read loses nothing.
-    const platform::LoadedFile file = platform::ReadInputFile(choice->path);
+    const platform::LoadedFile file = platform::ReadInputFile(path);
     switch (file.status) {
         case platform::LoadedFile::Status::CannotOpen:
             messages().errorBox(QString::fromUtf8("Неверное имя файла!"));
@@ -627,6 +660,8 @@ void TForm1::MFExitClick() {
         QCoreApplication::exit(0);
     }
 }
+
+void TForm1::MHHelpClick() { OpenHelpPage(programDirectory()); }
 
 void TForm1::MHAboutClick() {
     if (Form2 != nullptr) Form2->exec();

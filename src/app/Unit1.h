@@ -62,7 +62,7 @@ public:
     QMenuBar* MainMenu1;
     QMenu *MFile, *MEdit, *MParams, *MHelp;
     // The commands; a tool button shows the action of its menu item.
-    QAction *MFopen, *MFSave, *MFExit, *MECut, *MECopy, *MEPaste, *MPAscii, *MHAbout;
+    QAction *MFopen, *MFSave, *MFExit, *MECut, *MECopy, *MEPaste, *MPAscii, *MHHelp, *MHAbout;
     std::unique_ptr<FileDialog> OFDialog, SFDialog;
 
     // The run's flag and working list; OutLines exists from activation to close.
@@ -94,16 +94,22 @@ public:
     void MECopyClick();
     void MEPasteClick();
     void MFExitClick();
+    void MHHelpClick();
     void MHAboutClick();
 
     // Shared work.
     void LoadDefaults();
     void FileOpenD();  // "Открыть..." and its tool button
+    // What "Открыть..." does once a file is chosen; also for a dropped file
+    // and the one named on the command line.
+    void openFile(const QString& path);
+    // A file to open once the defaults are loaded (zorvane FILE).
+    void openAtStart(QString path) { startupFile_ = std::move(path); }
     void FileSaveD();  // "Сохранить..." and its tool button
     ConversionOptions options() const;
 
-    // Where the settings file and the templates are looked for: the program's
-    // directory, unless a test points elsewhere.
+    // The directory the settings file and the templates are found from
+    // (platform/core/app_paths.h): the program's, unless a test points elsewhere.
     QString programDirectory() const;
     void setProgramDirectory(QString directory) { programDirectory_ = std::move(directory); }
     bool activated() const { return activated_; }
@@ -136,6 +142,7 @@ private:
 
     bool activated_ = false;
     QString programDirectory_;
+    QString startupFile_;
     std::function<void()> quitRequest_;
     std::unique_ptr<OutputPane> outputPane_;
 };

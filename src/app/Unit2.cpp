@@ -1,6 +1,9 @@
 #include "Unit2.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QIcon>
 #include <QKeyEvent>
@@ -11,14 +14,13 @@
 #include <QUrl>
 
 #include "URLLabel.h"
+#include "help_page.h"
 #include "platform/widgets/guard.h"
 
 namespace zorvane::app {
 
 TForm2* Form2 = nullptr;
 
-// MDN, the web documentation that explains character references.
-const QString TForm2::DocsURL = QStringLiteral("https://developer.mozilla.org/");
 // The home of the body that keeps the HTML standard.
 const QString TForm2::HtmlStandardURL = QStringLiteral("https://whatwg.org/");
 
@@ -35,6 +37,11 @@ QFont pixelFont(const QString& family, int pixels, bool bold = false) {
 // the whole address would not fit the labels' place on the picture.
 QString shownAddress(const QString& url) {
     const QUrl address(url);
+    // A page on this computer: its folder and name.
+    if (address.isLocalFile()) {
+        const QFileInfo page(address.toLocalFile());
+        return page.dir().dirName() + QLatin1Char('/') + page.fileName();
+    }
     QString shown = address.host() + address.path();
     if (shown.endsWith(QLatin1Char('/'))) shown.chop(1);
     return shown;
@@ -95,7 +102,9 @@ void TForm2::createLinks() {
         label->setCaption(shownAddress(url));
         return label;
     };
-    URLLabel1 = link(DocsURL, QRect(8, 56, 143, 17));
+    // The first link is the help page installed with the program.
+    URLLabel1 =
+        link(HelpPageUrl(QCoreApplication::applicationDirPath()).toString(), QRect(8, 56, 143, 17));
     URLLabel2 = link(HtmlStandardURL, QRect(160, 56, 156, 17));
 }
 

@@ -20,8 +20,7 @@ class TURLLabel;
 class TForm2 : public QDialog {
     Q_OBJECT
 public:
-    // The two addresses the window links to.
-    static const QString DocsURL;
+    // The second link's address; the first is the installed help page.
     static const QString HtmlStandardURL;
 
     explicit TForm2(QWidget* parent = nullptr);

@@ -12,10 +12,10 @@
 namespace zorvane::cli {
 
 Invocation ParseArguments(int argc, const char* const* argv,
-                          const std::filesystem::path& defaultTemplateDir, std::ostream& out,
-                          std::ostream& err) {
+                          const std::vector<std::filesystem::path>& defaultTemplateDirs,
+                          std::ostream& out, std::ostream& err) {
     Settings s;
-    std::string templateDir = defaultTemplateDir.string();
+    std::string templateDir;
     ConversionOptions& o = s.conversion;
 
     CLI::App app("Converts Windows-1251 Cyrillic text into HTML character references.",
@@ -63,8 +63,20 @@ Invocation ParseArguments(int argc, const char* const* argv,
         ->check(names(listTypes))
         ->capture_default_str();
     app.add_option("--template-dir", templateDir,
-                   "Where beg_ptrn.htm and end_ptrn.htm are; default the program's directory")
+                   "Where beg_ptrn.htm and end_ptrn.htm are (default: see Templates)")
         ->type_name("DIR");
+    app.footer(
+        "Templates:\n"
+        "  Without --template-dir, each template is looked for where the window\n"
+        "  looks: beside the program when Zorvane.ini is there, else first in\n"
+        "  $XDG_CONFIG_HOME/zorvane (~/.config/zorvane), then in the installed\n"
+        "  share/zorvane, which holds a sample of each.\n"
+        "\n"
+        "Exit status:\n"
+        "  0  done\n"
+        "  1  a template was missing (reported, nothing written)\n"
+        "  2  bad usage, unreadable input, invalid UTF-8, a character the output\n"
+        "     cannot hold, or a failure to write or to allocate");
 
     try {
         app.parse(argc, argv);
@@ -80,7 +92,11 @@ Invocation ParseArguments(int argc, const char* const* argv,
     o.PAlignBox = aligns.at(paragraphAlign);
     o.LAlignBox = aligns.at(listAlign);
     o.LTypeBox = listTypes.at(listType);
-    s.templateDir = templateDir;
+    if (templateDir.empty()) {
+        s.templateDir = defaultTemplateDirs;
+    } else {
+        s.templateDir = {templateDir};
+    }
     return {std::move(s), kExitOk};
 }
 

@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/options.h"
 
@@ -17,7 +18,8 @@ struct Settings {
     bool lf = false;          // output lines end with LF rather than CR LF
     std::string input = "-";  // "-" is standard input
     std::string output;       // empty: standard output
-    std::filesystem::path templateDir;
+    // The folders beg_ptrn.htm and end_ptrn.htm are looked for in, in order.
+    std::vector<std::filesystem::path> templateDir;
 };
 
 // What a command line asks for: settings to run with, or a status to end with
@@ -27,11 +29,11 @@ struct Invocation {
     int exitStatus = 0;
 };
 
-// Help and version text go to out, usage errors to err.  defaultTemplateDir is
-// used when --template-dir is not given.
+// Help and version text go to out, usage errors to err.  defaultTemplateDirs
+// are used when --template-dir is not given.
 Invocation ParseArguments(int argc, const char* const* argv,
-                          const std::filesystem::path& defaultTemplateDir, std::ostream& out,
-                          std::ostream& err);
+                          const std::vector<std::filesystem::path>& defaultTemplateDirs,
+                          std::ostream& out, std::ostream& err);
 
 // The directory of the running executable, from /proc/self/exe, else argv0.
 std::filesystem::path ProgramDirectory(const char* argv0);

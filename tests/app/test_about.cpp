@@ -60,8 +60,10 @@ class TestAbout : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void windowHasATitleOnlyAndKeepsItsSize();
     void linksShowAndOpenAddressesThatExist();
+    void firstLinkOpensTheInstalledHelpPage();
     void pointerOverLinkTurnsItBlueUnderlinedAndBack();
     void hoverFontIsAppliedAndTakenBackWhole();
     void anyButtonPressOpensTheAddress_data();
@@ -73,6 +75,29 @@ private Q_SLOTS:
     void onlyOkClosesTheWindow_data();
     void onlyOkClosesTheWindow();
 };
+
+void TestAbout::initTestCase() {
+    // The test runs from its own folder; the build's data is found as an
+    // installed program's data is found under XDG_DATA_DIRS.
+    qputenv("XDG_DATA_HOME", QByteArray(ZORVANE_BUILD_SHARE "/no-such-folder"));
+    qputenv("XDG_DATA_DIRS", QByteArray(ZORVANE_BUILD_SHARE));
+}
+
+void TestAbout::firstLinkOpensTheInstalledHelpPage() {
+    RecordingMessages recorder;
+    TForm2 form;
+    const QUrl page(form.URLLabel1->URL);
+    QVERIFY2(page.isLocalFile(), qPrintable(form.URLLabel1->URL));
+    QCOMPARE(
+        QFileInfo(page.toLocalFile()).canonicalFilePath(),
+        QFileInfo(QStringLiteral(ZORVANE_BUILD_SHARE "/zorvane/help.html")).canonicalFilePath());
+    QFile file(page.toLocalFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("<html"));
+    QCOMPARE(form.URLLabel1->text(), QStringLiteral("zorvane/help.html"));
+    QTest::mouseClick(form.URLLabel1, Qt::LeftButton);
+    QCOMPARE(recorder.openedUrls, QStringList{page.toString()});
+}
 
 void TestAbout::windowHasATitleOnlyAndKeepsItsSize() {
     TForm2 form;

@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontInfo>
@@ -11,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -19,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 
 #include "app/Unit1.h"
 #include "app/Unit2.h"
@@ -27,6 +31,7 @@
 #include "app/output_pane.h"
 #include "app/status_bar.h"
 #include "platform/core/codec.h"
+#include "platform/core/test_files.h"
 #include "platform/widgets/memo.h"
 #include "platform/widgets/option_boxes.h"
 #include "platform/widgets/recording_messages.h"
@@ -55,20 +60,34 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<zorvane::platform::testing::ScopedXdgHome> home_;
     std::unique_ptr<RecordingMessages> messages_;
     std::unique_ptr<TForm1> form_;
     std::unique_ptr<TForm2> about_;
 
+    // The program's directory is dir_/bin, as installed; the XDG folders are
+    // dir_/home/config, dir_/home/data and dir_/home/data-dirs.
     QString path(const char* name) const { return dir_->filePath(QString::fromLatin1(name)); }
+    QString beside(const char* name) const { return path("bin/") + QString::fromLatin1(name); }
+    QString config(const char* name) const {
+        return path("home/config/zorvane/") + QString::fromLatin1(name);
+    }
+    QString installed(const char* name) const {
+        return path("home/data-dirs/zorvane/") + QString::fromLatin1(name);
+    }
+    static void WriteMaking(const QString& file, const QByteArray& bytes) {
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        WriteAll(file, bytes);
+    }
 
-    // A fresh main window over the temporary program directory, shown and
-    // activated; beforeShowing sees it first.
-    TForm1& start(const std::function<void(TForm1&)>& beforeShowing = {}) {
+    // A fresh main window over the temporary program directory, shown and activated;
+    // before shows it: what a test does to the window before it comes up.
+    TForm1& start(const std::function<void(TForm1&)>& before = {}) {
         form_.reset();
         form_ = std::make_unique<TForm1>();
-        form_->setProgramDirectory(dir_->path());
+        form_->setProgramDirectory(path("bin"));
+        if (before) before(*form_);
         Form1 = form_.get();
-        if (beforeShowing) beforeShowing(*form_);
         form_->show();
         form_->activateWindow();
         if (!QTest::qWaitForWindowActive(form_.get())) qWarning("window did not activate");
@@ -124,12 +143,16 @@ private Q_SLOTS:
     }
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(QDir().mkpath(path("bin")));
+        home_ = std::make_unique<zorvane::platform::testing::ScopedXdgHome>(
+            QFile::encodeName(path("home")).toStdString());
         messages_ = std::make_unique<RecordingMessages>();
         start();
     }
     void cleanup() {
         form_.reset();
         messages_.reset();
+        home_.reset();
         dir_.reset();
     }
     void cleanupTestCase() {
@@ -165,7 +188,8 @@ private Q_SLOTS:
         QCOMPARE(w.SizeBox->currentText(), Utf("8"));
         QCOMPARE(w.InMemo->font().family(), Utf("MS Sans Serif"));
         QCOMPARE(w.InMemo->font().pointSize(), 8);
-        QVERIFY(!QFile::exists(path("Zorvane.ini")));  // loading never creates it
+        QVERIFY(!QFile::exists(config("Zorvane.ini")));  // loading never creates it
+        QVERIFY(!QFile::exists(path("home/config")));
     }
 
     void typingConvertsAtOnce() {
@@ -228,13 +252,13 @@ private Q_SLOTS:
         QCOMPARE(output(), QByteArray("«&#1046»\r\n"));
         QVERIFY(form_->MPAscii->isCheckable());
         QStringList menus;
-        for (const QAction* menu : form_->MainMenu1->actions()) menus << menu->text();
+        for (const QAction* menu : form_->MainMenu1->actions()) menus << menu->text().remove(u'&');
         QCOMPARE(menus, (QStringList{Utf("Файл"), Utf("Правка"), Utf("Параметры"), Utf("Помощь")}));
         QCOMPARE(form_->MParams->actions(), QList<QAction*>{form_->MPAscii});
         form_->MPAscii->trigger();
         QCOMPARE(output(), QByteArray("&#171&#1046&#187\r\n"));
         QTest::mouseClick(form_->BitBtn2, Qt::LeftButton);
-        QVERIFY(ReadAll(path("Zorvane.ini")).contains("ListBox=0\r\nMPAscii=-1\r\n"));
+        QVERIFY(ReadAll(config("Zorvane.ini")).contains("ListBox=0\r\nMPAscii=-1\r\n"));
         QTest::mouseClick(form_->ClrBtn, Qt::LeftButton);
         QVERIFY(!form_->MPAscii->isChecked());
         QCOMPARE(output(), QByteArray("«&#1046»\r\n"));
@@ -424,10 +448,10 @@ private Q_SLOTS:
         QFETCH(QString, action);
         QFETCH(QString, box);
         // The templates exist, so that HTMLBox runs without a box to wait on.
-        WriteAll(path("beg_ptrn.htm"), "<html>\r\n");
-        WriteAll(path("end_ptrn.htm"), "</html>\r\n");
+        WriteMaking(config("beg_ptrn.htm"), "<html>\r\n");
+        WriteMaking(config("end_ptrn.htm"), "</html>\r\n");
         if (action == "load" && !box.isEmpty())
-            WriteAll(path("Zorvane.ini"), "[CheckBoxes]\r\n" + box.toLatin1() + "=-1\r\n");
+            WriteMaking(config("Zorvane.ini"), "[CheckBoxes]\r\n" + box.toLatin1() + "=-1\r\n");
         std::unique_ptr<QSignalSpy> runs;
         TForm1& w = start([&](TForm1& fresh) {
             runs = std::make_unique<QSignalSpy>(&fresh, &TForm1::runFinished);
@@ -487,7 +511,9 @@ private Q_SLOTS:
         w.FontBox->selectIndex(w.FontBox->count() - 1);
         QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
         QCOMPARE(messages_->errorBoxes, QStringList());
-        const QByteArray ini = ReadAll(path("Zorvane.ini"));
+        // Not a portable copy: the first save makes the config folder.
+        const QByteArray ini = ReadAll(config("Zorvane.ini"));
+        QVERIFY(!QFile::exists(beside("Zorvane.ini")));
         QVERIFY2(ini.startsWith("[CheckBoxes]\r\nInHtmlBox=0\r\nPhpBox=-1\r\n"), ini.constData());
         QVERIFY(ini.contains(
             "[ComboBoxes]\r\nPAlignBox=3\r\nLAlignBox=3\r\nLTypeBox=1\r\nSizeBox=15\r\n"));
@@ -529,7 +555,7 @@ private Q_SLOTS:
         const QString shown = QFontInfo(form_->InMemo->font()).family();
         QCOMPARE(form_->FontBox->currentText(), shown);
         QTest::mouseClick(form_->BitBtn2, Qt::LeftButton);
-        QVERIFY(ReadAll(path("Zorvane.ini")).contains("\r\nFontBox=" + shown.toUtf8() + "\r\n"));
+        QVERIFY(ReadAll(config("Zorvane.ini")).contains("\r\nFontBox=" + shown.toUtf8() + "\r\n"));
         TForm1& again = start();
         QCOMPARE(QFontInfo(again.InMemo->font()).family(), shown);
         QCOMPARE(again.FontBox->currentText(), shown);
@@ -566,7 +592,7 @@ private Q_SLOTS:
     }
     void handEditedSettings() {
         QFETCH(QByteArray, ini);
-        WriteAll(path("Zorvane.ini"), ini);
+        WriteAll(beside("Zorvane.ini"), ini);
         TForm1& w = start([](TForm1& fresh) {
             QFont f = fresh.InMemo->font();
             f.setPointSize(11);
@@ -582,7 +608,7 @@ private Q_SLOTS:
 
     void fontNameMatchesIgnoringCase() {
         const QString family = form_->FontBox->itemText(0);
-        WriteAll(path("Zorvane.ini"),
+        WriteAll(beside("Zorvane.ini"),
                  "[ComboBoxes]\r\nFontBox=" + family.toLower().toUtf8() + "\r\n");
         TForm1& w = start();
         QCOMPARE(w.FontBox->selectedIndex(), 0);
@@ -591,12 +617,12 @@ private Q_SLOTS:
 
     void readOnlySettingsFileIsReportedAndKept() {
         const QByteArray before = "; mine\r\n[CheckBoxes]\r\nSemiBox=0\r\n";
-        WriteAll(path("Zorvane.ini"), before);
-        QVERIFY(::chmod(QFile::encodeName(path("Zorvane.ini")).constData(), 0444) == 0);
+        WriteAll(beside("Zorvane.ini"), before);
+        QVERIFY(::chmod(QFile::encodeName(beside("Zorvane.ini")).constData(), 0444) == 0);
         form_->SemiBox->setChecked(true);
         QTest::mouseClick(form_->BitBtn2, Qt::LeftButton);
         QCOMPARE(messages_->errorBoxes, QStringList{Utf("Ошибка записи в ini файл!")});
-        QCOMPARE(ReadAll(path("Zorvane.ini")), before);
+        QCOMPARE(ReadAll(beside("Zorvane.ini")), before);
     }
 
     void resetOptions() {
@@ -736,21 +762,21 @@ private Q_SLOTS:
         form_->HTMLBox->setChecked(true);
         QCOMPARE(messages_->errorBoxes, (QStringList{Utf("Файл beg_ptrn.htm не найден!"),
                                                      Utf("Файл beg_ptrn.htm не найден!")}));
-        WriteAll(path("beg_ptrn.htm"), "<html>\n");
-        WriteAll(path("end_ptrn.htm"), "</html>\r\n");
+        WriteMaking(installed("beg_ptrn.htm"), "<html>\n");
+        WriteMaking(installed("end_ptrn.htm"), "</html>\r\n");
         type("Я");
         QCOMPARE(output(), QByteArray("<html>\r\n&#1071\r\n</html>\r\n"));
     }
 
     void errorInAHandlerIsReportedAndSurvived() {
         // Reading /proc/self/mem fails after it was opened: a read error inside a run.
-        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), path("beg_ptrn.htm")));
-        WriteAll(path("end_ptrn.htm"), "");
+        WriteMaking(config("end_ptrn.htm"), "");
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), config("beg_ptrn.htm")));
         form_->HTMLBox->setChecked(true);
         QCOMPARE(messages_->errorReports.size(), 2);
         QVERIFY(messages_->errorBoxes.isEmpty());
-        QFile::remove(path("beg_ptrn.htm"));
-        WriteAll(path("beg_ptrn.htm"), "");
+        QFile::remove(config("beg_ptrn.htm"));
+        WriteAll(config("beg_ptrn.htm"), "");
         type("Я");
         QCOMPARE(output(), QByteArray("&#1071\r\n"));
     }
@@ -770,6 +796,240 @@ private Q_SLOTS:
         }
         QCOMPARE(shown, 2);
         QVERIFY(form_->SemiBox->isChecked());  // the stored defaults were not applied again
+    }
+
+    // A portable copy (Zorvane.ini beside the program) keeps its settings there;
+    // otherwise they are in the config folder, which the first save makes.
+    void settingsFileFollowsThePortableOrTheXdgRule_data() {
+        QTest::addColumn<QByteArray>("besideIni");  // null: no file beside the program
+        QTest::addColumn<QByteArray>("configIni");  // null: none in the config folder
+        QTest::addColumn<bool>("semi");
+        QTest::addColumn<bool>("hex");
+        QTest::addColumn<bool>("savedBeside");
+        QTest::newRow("portable: beside, the config folder ignored")
+            << QByteArray("[CheckBoxes]\nSemiBox=1\n") << QByteArray("[CheckBoxes]\nHexBox=1\n")
+            << true << false << true;
+        QTest::newRow("portable with an empty file")
+            << QByteArray("") << QByteArray("[CheckBoxes]\nHexBox=1\n") << false << false << true;
+        QTest::newRow("installed: the config folder")
+            << QByteArray() << QByteArray("[CheckBoxes]\nHexBox=1\n") << false << true << false;
+        QTest::newRow("installed, first start")
+            << QByteArray() << QByteArray() << false << false << false;
+    }
+    void settingsFileFollowsThePortableOrTheXdgRule() {
+        QFETCH(QByteArray, besideIni);
+        QFETCH(QByteArray, configIni);
+        QFETCH(bool, savedBeside);
+        if (!besideIni.isNull()) WriteAll(beside("Zorvane.ini"), besideIni);
+        if (!configIni.isNull()) WriteMaking(config("Zorvane.ini"), configIni);
+        TForm1& w = start();
+        QTEST(w.SemiBox->isChecked(), "semi");
+        QTEST(w.HexBox->isChecked(), "hex");
+
+        w.ListBox->setChecked(true);
+        QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+        QCOMPARE(messages_->errorBoxes, QStringList());
+        const QString saved = savedBeside ? beside("Zorvane.ini") : config("Zorvane.ini");
+        const QString other = savedBeside ? config("Zorvane.ini") : beside("Zorvane.ini");
+        QVERIFY(ReadAll(saved).contains("ListBox=-1"));
+        QCOMPARE(
+            ReadAll(other),
+            QByteArray(savedBeside && !configIni.isNull() ? configIni : QByteArray("<missing>")));
+        QVERIFY(start().ListBox->isChecked());  // and read back at the next start
+    }
+
+    void configFolderThatCannotBeMadeIsAWriteError() {
+        WriteMaking(path("home/config"), "a file where the folder should be");
+        QTest::mouseClick(form_->BitBtn2, Qt::LeftButton);
+        QCOMPARE(messages_->errorBoxes, QStringList{Utf("Ошибка записи в ini файл!")});
+    }
+
+    // Each template comes from the first folder that has it: beside the program
+    // in a portable copy and nowhere else; else the config folder, then the data
+    // folders (share/zorvane beside bin, then XDG_DATA_DIRS).
+    void templatesComeFromTheFirstFolderThatHasThem_data() {
+        QTest::addColumn<QStringList>("files");  // path under the test folder, then content
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<int>("boxes");
+        QTest::newRow("portable") << QStringList{"bin/Zorvane.ini",
+                                                 "",
+                                                 "bin/beg_ptrn.htm",
+                                                 "<p1>",
+                                                 "bin/end_ptrn.htm",
+                                                 "</p1>",
+                                                 "home/config/zorvane/beg_ptrn.htm",
+                                                 "<c>"}
+                                  << QByteArray("<p1>\r\n&#1071\r\n</p1>\r\n") << 0;
+        QTest::newRow("portable without the header")
+            << QStringList{"bin/Zorvane.ini",
+                           "",
+                           "bin/end_ptrn.htm",
+                           "</p1>",
+                           "home/data-dirs/zorvane/beg_ptrn.htm",
+                           "<s>"}
+            << QByteArray("&#1071\r\n") << 2;
+        QTest::newRow("config header, installed footer")
+            << QStringList{"home/config/zorvane/beg_ptrn.htm", "<c>",
+                           "share/zorvane/beg_ptrn.htm",       "<s>",
+                           "share/zorvane/end_ptrn.htm",       "</s>"}
+            << QByteArray("<c>\r\n&#1071\r\n</s>\r\n") << 0;
+        QTest::newRow("beside bin before XDG_DATA_DIRS")
+            << QStringList{"share/zorvane/beg_ptrn.htm",          "<near>",
+                           "home/data-dirs/zorvane/beg_ptrn.htm", "<far>",
+                           "home/data-dirs/zorvane/end_ptrn.htm", "</far>"}
+            << QByteArray("<near>\r\n&#1071\r\n</far>\r\n") << 0;
+        QTest::newRow("templates beside an installed program are not read")
+            << QStringList{"bin/beg_ptrn.htm", "<b>", "bin/end_ptrn.htm", "</b>"}
+            << QByteArray("&#1071\r\n") << 2;
+    }
+    void templatesComeFromTheFirstFolderThatHasThem() {
+        QFETCH(QStringList, files);
+        QFETCH(int, boxes);
+        for (int i = 0; i + 1 < files.size(); i += 2) {
+            WriteMaking(dir_->filePath(files[i]), files[i + 1].toUtf8());
+        }
+        TForm1& w = start();
+        w.InMemo->setText("Я");
+        w.HTMLBox->setChecked(true);
+        QTEST(output(), "expected");
+        QCOMPARE(messages_->errorBoxes.size(), boxes);
+    }
+
+    // zorvane FILE: the file opens as "Открыть..." opens it, once the stored
+    // defaults are in force, with the same limits and messages.
+    void fileNamedAtStartOpens_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("size");  // -1: the file does not exist
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("a text file")
+            << "in.txt" << qint64(0) << QByteArray("Я") << QStringList();
+        QTest::newRow("missing") << "none.txt" << qint64(-1) << QByteArray()
+                                 << QStringList{Utf("Неверное имя файла!")};
+        QTest::newRow("over 16 MB") << "big.txt" << (qint64(16) << 20) + 1 << QByteArray()
+                                    << QStringList{Utf("Файл слишком велик (больше 16 МБ)!")};
+    }
+    void fileNamedAtStartOpens() {
+        QFETCH(QString, name);
+        QFETCH(qint64, size);
+        const QString file = dir_->filePath(name);
+        if (size >= 0) {
+            WriteAll(file, "\xDF");
+            if (size > 0) QVERIFY(QFile::resize(file, size));
+        }
+        WriteAll(beside("Zorvane.ini"), "[CheckBoxes]\nHexBox=1\n");
+        TForm1& w = start([&](TForm1& form) { form.openAtStart(file); });
+        QTRY_COMPARE(messages_->errorBoxes.size() + output().size() > 0, true);
+        QVERIFY(w.HexBox->isChecked());
+        QTEST(input(), "input");
+        QTEST(messages_->errorBoxes, "boxes");
+        if (!input().isEmpty()) QCOMPARE(output(), QByteArray("&#x42F\r\n"));
+    }
+
+    // A file dropped anywhere on the window opens (of several, the first); text
+    // and web addresses dropped onto a pane are inserted as text.
+    void dropsOpenFilesAndInsertText_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QStringList>("urls");  // names in the test folder, or whole addresses
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QByteArray>("output");
+        QTest::newRow("file onto the input pane") << "input" << QStringList{"a.txt"} << QString()
+                                                  << QByteArray("А") << QByteArray("&#1040\r\n");
+        QTest::newRow("file onto the output pane")
+            << "output" << QStringList{"a.txt"} << QString() << QByteArray("А")
+            << QByteArray("&#1040\r\n");
+        QTest::newRow("file onto the option panel")
+            << "window" << QStringList{"a.txt"} << QString() << QByteArray("А")
+            << QByteArray("&#1040\r\n");
+        QTest::newRow("two files: the first")
+            << "input" << QStringList{"b.txt", "a.txt"} << QString() << QByteArray("Б")
+            << QByteArray("&#1041\r\n");
+        QTest::newRow("a web address and a file: the file")
+            << "input" << QStringList{"https://example.org/", "a.txt"} << QString()
+            << QByteArray("А") << QByteArray("&#1040\r\n");
+        QTest::newRow("text onto the input pane")
+            << "input" << QStringList() << Utf("Да") << QByteArray("Да")
+            << QByteArray("&#1044&#1072\r\n");
+        QTest::newRow("a web address is text")
+            << "input" << QStringList{"https://example.org/"}
+            << QStringLiteral("https://example.org/") << QByteArray("https://example.org/")
+            << QByteArray("https://example.org/\r\n");
+    }
+    void dropsOpenFilesAndInsertText() {
+        QFETCH(QString, target);
+        QFETCH(QStringList, urls);
+        QFETCH(QString, text);
+        WriteAll(path("a.txt"), "\xC0");
+        WriteAll(path("b.txt"), "\xC1");
+        QWidget* widget = target == "input"    ? form_->InMemo->viewport()
+                          : target == "output" ? form_->OutMemo->viewport()
+                                               : static_cast<QWidget*>(form_.get());
+        QMimeData data;
+        QList<QUrl> addresses;
+        for (const QString& url : urls) {
+            addresses << (url.contains(u':') ? QUrl(url)
+                                             : QUrl::fromLocalFile(path(qPrintable(url))));
+        }
+        if (!addresses.isEmpty()) data.setUrls(addresses);
+        if (!text.isEmpty()) data.setText(text);
+        const QPoint at =
+            widget == form_.get() ? form_->Panel1->geometry().center() : widget->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &drop);
+        QTEST(input(), "input");
+        QTEST(output(), "output");
+        QCOMPARE(messages_->errorBoxes, QStringList());
+    }
+
+    // The standard keys reach the commands wherever the focus is.
+    void standardKeysRunTheMenuCommands() {
+        WriteAll(path("in.txt"), "\xDF");
+        chooseOpen(path("in.txt"));
+        form_->HexBox->setFocus();
+        QTest::keyClick(form_.get(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(input(), QByteArray("Я"));
+        form_->SFDialog->setChooser([this](QFileDialog&) {
+            return FileChoice{path("out.txt"), 1};
+        });
+        QTest::keyClick(form_.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(ReadAll(path("out.txt")), QByteArray("&#1071\r\n"));
+        WriteMaking(installed("help.html"), "<html></html>");
+        QTest::keyClick(form_.get(), Qt::Key_F1);
+        QCOMPARE(messages_->openedUrls,
+                 QStringList{QUrl::fromLocalFile(installed("help.html")).toString()});
+        int quits = 0;
+        form_->setQuitRequest([&] { ++quits; });
+        QTest::keyClick(form_.get(), Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(quits, 1);
+    }
+
+    void helpOpensTheNearestInstalledPage_data() {
+        QTest::addColumn<QStringList>("pages");  // where help.html is, under the test folder
+        QTest::addColumn<QString>("opened");     // empty: none, and an error box
+        QTest::newRow("beside bin")
+            << QStringList{"share/zorvane", "home/data-dirs/zorvane"} << "share/zorvane";
+        QTest::newRow("XDG_DATA_DIRS")
+            << QStringList{"home/data-dirs/zorvane"} << "home/data-dirs/zorvane";
+        QTest::newRow("nowhere") << QStringList() << QString();
+    }
+    void helpOpensTheNearestInstalledPage() {
+        QFETCH(QStringList, pages);
+        QFETCH(QString, opened);
+        for (const QString& folder : pages) WriteMaking(dir_->filePath(folder + "/help.html"), "");
+        form_->MHHelp->trigger();
+        if (opened.isEmpty()) {
+            QCOMPARE(messages_->openedUrls, QStringList());
+            QCOMPARE(messages_->errorBoxes.size(), 1);
+            QVERIFY(messages_->errorBoxes[0].contains(u"help.html"));
+        } else {
+            const QString page = dir_->filePath(opened + "/help.html");
+            QCOMPARE(messages_->openedUrls, QStringList{QUrl::fromLocalFile(page).toString()});
+            QVERIFY(QFileInfo(page).isFile());
+        }
     }
 
     void closeRunsFormCloseExitDoesNot() {

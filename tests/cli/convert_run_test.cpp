@@ -155,13 +155,67 @@ TEST(ZorvaneConvert, ReadsAFileOrStandardInputAndEncodesAsAsked) {
     EXPECT_EQ(u.out, "<title>Мир</title>\r\n&#1052&#1080&#1088 №1\r\n");
 }
 
-TEST(ZorvaneConvert, FindsTemplatesBesideTheProgram) {
-    ScratchDir dir;
-    fs::copy_file(ZORVANE_CONVERT, dir / "zorvane-convert");
-    WriteTemplates(dir.path());
-    const Result r = RunProgram({"--html-header"}, "\xDF", (dir / "zorvane-convert").string());
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "<html>\r\n<body bgcolor=\"white\">\r\n&#1071\r\n</body>\r\n</html>\r\n");
+// The program is copied to <root>/bin, as if installed there; the templates
+// come from beside it only in a portable copy, else from the user's config
+// folder, else from the installed data folders, each file on its own.
+TEST(ZorvaneConvert, FindsTemplatesWhereTheWindowDoes) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> files;  // path under root, content
+        std::string out;  // empty: status 1 and the message that names the missing file
+        const char* missing = "";
+    };
+    const Case cases[] = {
+        {"portable copy: beside the program and nowhere else",
+         {{"bin/Zorvane.ini", ""},
+          {"bin/beg_ptrn.htm", "<portable>"},
+          {"bin/end_ptrn.htm", "</portable>"},
+          {"config/zorvane/beg_ptrn.htm", "<config>"}},
+         "<portable>\r\n&#1071\r\n</portable>\r\n"},
+        {"portable copy without a footer is not helped by the config folder",
+         {{"bin/Zorvane.ini", ""},
+          {"bin/beg_ptrn.htm", "<portable>"},
+          {"config/zorvane/end_ptrn.htm", "</config>"}},
+         "",
+         "end_ptrn.htm"},
+        {"without Zorvane.ini the templates beside the program are not read",
+         {{"bin/beg_ptrn.htm", "<beside>"},
+          {"bin/end_ptrn.htm", "</beside>"},
+          {"share/zorvane/beg_ptrn.htm", "<sample>"},
+          {"share/zorvane/end_ptrn.htm", "</sample>"}},
+         "<sample>\r\n&#1071\r\n</sample>\r\n"},
+        {"config folder first, then share/zorvane beside bin, file by file",
+         {{"config/zorvane/beg_ptrn.htm", "<mine>"},
+          {"share/zorvane/beg_ptrn.htm", "<sample>"},
+          {"share/zorvane/end_ptrn.htm", "</sample>"}},
+         "<mine>\r\n&#1071\r\n</sample>\r\n"},
+        {"XDG_DATA_DIRS after share/zorvane beside bin",
+         {{"share/zorvane/end_ptrn.htm", "</near>"},
+          {"data-dirs/zorvane/beg_ptrn.htm", "<far>"},
+          {"data-dirs/zorvane/end_ptrn.htm", "</far>"}},
+         "<far>\r\n&#1071\r\n</near>\r\n"},
+        {"nowhere", {{"bin/end_ptrn.htm", "</beside>"}}, "", "beg_ptrn.htm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir root;
+        const platform::testing::ScopedXdgHome xdg(root.path());
+        fs::create_directories(root / "bin");
+        fs::copy_file(ZORVANE_CONVERT, root / "bin/zorvane-convert");
+        for (const auto& [name, content] : c.files) {
+            fs::create_directories((root / name).parent_path());
+            WriteBytes(root / name, content);
+        }
+        const Result r =
+            RunProgram({"--html-header"}, "\xDF", (root / "bin/zorvane-convert").string());
+        EXPECT_EQ(r.out, c.out);
+        if (c.out.empty()) {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, std::string("zorvane-convert: Файл ") + c.missing + " не найден!\n");
+        } else {
+            EXPECT_EQ(r.status, 0) << r.err;
+        }
+    }
 }
 
 TEST(ZorvaneConvert, ExitStatusSaysWhatWentWrong) {

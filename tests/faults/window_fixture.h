@@ -18,16 +18,21 @@
 
 #include "app/Unit1.h"
 #include "app/file_dialogs.h"
+#include "platform/core/test_files.h"
 #include "platform/widgets/memo.h"
 #include "platform/widgets/recording_messages.h"
 
 namespace zorvane::faults {
 
 // A main window over programDirectory, shown and activated, so that its
-// defaults have been loaded when the constructor returns.
+// defaults have been loaded when the constructor returns.  The XDG folders
+// point into a scratch folder of its own: a test's files are beside the
+// program (a portable copy) or nowhere, never in the real home.
 class Window {
 public:
-    explicit Window(const QString& programDirectory) : form_(std::make_unique<app::TForm1>()) {
+    explicit Window(const QString& programDirectory)
+        : home_(std::make_unique<platform::testing::ScopedXdgHome>(scratch_.path())),
+          form_(std::make_unique<app::TForm1>()) {
         form_->setProgramDirectory(programDirectory);
         app::Form1 = form_.get();
         form_->show();
@@ -51,6 +56,8 @@ public:
     }
 
 private:
+    platform::testing::ScratchDir scratch_;
+    std::unique_ptr<platform::testing::ScopedXdgHome> home_;
     std::unique_ptr<app::TForm1> form_;
 };
 

@@ -39,6 +39,9 @@ private Q_SLOTS:
         }
         platform::testing::WriteBytes(QFile::encodeName(dir.filePath("end_ptrn.htm")).toStdString(),
                                       faults::kFooter);
+        // A portable copy: the templates are read from beside the program.
+        platform::testing::WriteBytes(QFile::encodeName(dir.filePath("Zorvane.ini")).toStdString(),
+                                      "");
         platform::RecordingMessages messages;
         faults::Window window(dir.path());
         window->InMemo->setText("ok");

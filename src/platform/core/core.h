@@ -8,8 +8,10 @@
 // AtomicFile (atomic_file.h) replaces a file as a whole; the output file
 // (save_target.h) and the settings file (profile_file.h) are written through
 // it, so a failure or a crash leaves the previous file.  ReadInputFile
-// (input_file.h) loads a file into the input pane.
+// (input_file.h) loads a file into the input pane.  app_paths.h says where
+// the settings file, the templates and the installed data are.
 
+#include "platform/core/app_paths.h"
 #include "platform/core/atomic_file.h"
 #include "platform/core/codec.h"
 #include "platform/core/input_file.h"

@@ -37,11 +37,23 @@ std::vector<std::string> SplitTemplateLines(std::string_view bytes) {
 }
 
 TemplateDirectory::TemplateDirectory(std::filesystem::path directory)
-    : directory_(std::move(directory)) {}
+    : searchPath_{std::move(directory)} {}
+
+TemplateDirectory::TemplateDirectory(std::vector<std::filesystem::path> searchPath)
+    : searchPath_(std::move(searchPath)) {}
 
 std::optional<std::vector<std::string>> TemplateDirectory::ReadLines(
     std::string_view fileName) const {
-    const std::filesystem::path path = directory_ / fileName;
+    if (searchPath_.empty()) return std::nullopt;
+    std::filesystem::path path = searchPath_.front() / fileName;
+    for (const std::filesystem::path& directory : searchPath_) {
+        std::error_code ec;
+        // symlink_status: a link that leads nowhere is still the user's entry.
+        if (std::filesystem::exists(std::filesystem::symlink_status(directory / fileName, ec))) {
+            path = directory / fileName;
+            break;
+        }
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open()) return std::nullopt;
     // Opening a directory succeeds on POSIX; it is no template all the same.

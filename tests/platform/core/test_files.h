@@ -12,8 +12,11 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <QString>
 
@@ -79,6 +82,36 @@ inline void LimitFileSize(rlim_t bytes) {
     const rlimit limit{bytes, bytes};
     ::setrlimit(RLIMIT_FSIZE, &limit);
 }
+
+// The XDG folders pointed into a scratch directory for its lifetime, so a test
+// never reads or writes the real home: config, data (XDG_DATA_HOME) and
+// data-dirs (XDG_DATA_DIRS, one folder).  Nothing is created.
+class ScopedXdgHome {
+public:
+    explicit ScopedXdgHome(const std::filesystem::path& root) {
+        for (const auto& [name, folder] : kFolders) {
+            const char* old = std::getenv(name);
+            saved_.push_back(old ? std::optional<std::string>(old) : std::nullopt);
+            ::setenv(name, (root / folder).c_str(), 1);
+        }
+    }
+    ~ScopedXdgHome() {
+        for (std::size_t i = 0; i < std::size(kFolders); ++i) {
+            if (saved_[i]) {
+                ::setenv(kFolders[i].first, saved_[i]->c_str(), 1);
+            } else {
+                ::unsetenv(kFolders[i].first);
+            }
+        }
+    }
+    ScopedXdgHome(const ScopedXdgHome&) = delete;
+    ScopedXdgHome& operator=(const ScopedXdgHome&) = delete;
+
+private:
+    static constexpr std::pair<const char*, const char*> kFolders[] = {
+        {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"}, {"XDG_DATA_DIRS", "data-dirs"}};
+    std::vector<std::optional<std::string>> saved_;
+};
 
 // The unprivileged user, for permission checks that root would pass.
 inline constexpr uid_t kNobody = 65534;
