@@ -1,4 +1,4 @@
-// The HTML-mode output of every text, in pages declared in four code pages,
+// The HTML-mode output of every text, in pages declared in five code pages,
 // shown by headless Chromium.
 #include <gtest/gtest.h>
 
@@ -19,17 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::testing::ScratchDir;
 using platform::testing::WriteBytes;
-
-struct Charset {
-    const char* declared;
-    const char* reported;  // document.characterSet: proof the declaration took hold
-};
-
-// Browsers read ISO-8859-1 as Windows-1252.
-constexpr Charset kCharsets[] = {{"windows-1251", "windows-1251"},
-                                 {"koi8-r", "KOI8-R"},
-                                 {"utf-8", "UTF-8"},
-                                 {"iso-8859-1", "windows-1252"}};
 
 TEST(Browser, ShowsEveryTextAsTypedInEveryCharset) {
     const std::vector<Text> texts = MakeTexts();

@@ -159,6 +159,8 @@ std::vector<std::string> ChromiumDumpDom(const fs::path& page, const fs::path& s
                                 // fails at once on this machine.
                                 "--host-resolver-rules=MAP * ~NOTFOUND",
                                 "--proxy-server=127.0.0.1:9",
+                                // A page of frames reads what its frames, local files too, show.
+                                "--allow-file-access-from-files",
                             });
     // Chromium refuses to run as root with its sandbox.
     if (::geteuid() == 0) argv.emplace_back("--no-sandbox");

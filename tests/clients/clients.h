@@ -31,7 +31,8 @@ std::vector<Outcome> RunAll(const std::vector<std::vector<std::string>>& command
                             std::chrono::seconds limit = std::chrono::seconds(60));
 
 // Headless Chromium printing the DOM of page after it has loaded, with a fresh
-// profile of its own in scratch and no way out to the network.
+// profile of its own in scratch and no way out to the network; local pages may
+// read other local files.
 std::vector<std::string> ChromiumDumpDom(const std::filesystem::path& page,
                                          const std::filesystem::path& scratch);
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// The texts that the client tests convert and hand to a browser and to PHP:
-// Windows-1251 lines drawn from a fixed seed, so that a failure names the same
-// text on every run and every machine.
+// The texts that the client tests convert and hand to a browser, to PHP and to
+// Python: Windows-1251 lines, and UTF-8 lines of all of Unicode, drawn from a
+// fixed seed, so that a failure names the same text on every run and every machine.
 
 #include <string>
 #include <string_view>
@@ -47,5 +47,22 @@ bool IsRussianLetter(unsigned char c);
 // and across a line break, a letter and a digit or hex letter around each
 // non-letter, all 66 letters, the empty texts, then random lines.
 std::vector<Text> MakeTexts();
+
+// UTF-8 lines, none with a line break or a NUL: a sample of every plane (its
+// ends, U+FFFD, the noncharacters and the edges of UTF-8's lengths among them),
+// combining marks on Russian and Latin letters, the no-break space, «», — and
+// their kin, emoji with skin-tone modifiers and ZWJ sequences, flags, keycaps,
+// every C1 control U+0080-U+009F, the 66 Russian letters, ASCII's markup and
+// controls, each of those before a digit, a hex letter and ';', random lines
+// of all of these, and empty lines.
+std::vector<std::string> MakeUnicodeLines();
+
+// One UTF-8 line of such random text, a few hundred kilobytes long, which a
+// chunked reader must cut among multi-byte characters.
+std::string MakeLongUnicodeLine();
+
+// The lines as one text, each ended by LF, CR or CR LF in turn (so that a lone
+// CR is never followed by an LF that would merge the two breaks).
+std::string WithEveryBreak(const std::vector<std::string>& lines);
 
 }  // namespace zorvane::clients

@@ -55,6 +55,18 @@ std::string Describe(const Text& text, const ConversionOptions& o) {
     return s + "\noptions: " + DescribeOptions(o);
 }
 
+std::size_t FirstDifferenceAt(const std::u32string& expected, const std::u32string& actual) {
+    std::size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+    return at;
+}
+
+std::string FirstDifference(const std::u32string& expected, const std::u32string& actual) {
+    const std::size_t at = FirstDifferenceAt(expected, actual);
+    return "first difference at character " + std::to_string(at) + ": expected" +
+           CodePoints(expected, at) + ", shown" + CodePoints(actual, at);
+}
+
 Mismatches::~Mismatches() {
     if (count_ > kReportedInFull) {
         ADD_FAILURE() << count_ << " mismatches in all, " << kReportedInFull << " shown above";
@@ -73,12 +85,9 @@ void Mismatches::Check(const Shown& shown, const std::string& id, const std::u32
     const std::u32string& actual = it->second;
     if (actual == expected) return;
     if (!Report()) return;
-    std::size_t at = 0;
-    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
     ADD_FAILURE() << Describe(text, o) << "\noutput: " << Escaped(output)
-                  << "\ntyped: " << Utf8(expected) << "\nshown: " << Utf8(actual)
-                  << "\nfirst difference at character " << at << ": typed"
-                  << CodePoints(expected, at) << ", shown" << CodePoints(actual, at);
+                  << "\ntyped: " << Utf8(expected) << "\nshown: " << Utf8(actual) << "\n"
+                  << FirstDifference(expected, actual);
 }
 
 void Mismatches::Compare(std::string_view actual, std::string_view expected, const Text& text,

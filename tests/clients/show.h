@@ -18,6 +18,11 @@ std::string DescribeOptions(const ConversionOptions& o, bool selections = true);
 // The lines as C string literals and as text, then the options.
 std::string Describe(const Text& text, const ConversionOptions& o);
 
+// Where two texts part: the index of their first difference; and that index
+// with the next few code points of each, for a failure message.
+std::size_t FirstDifferenceAt(const std::u32string& expected, const std::u32string& actual);
+std::string FirstDifference(const std::u32string& expected, const std::u32string& actual);
+
 // Collects differences between what was shown and what was typed; the first
 // few are reported in full, the rest only counted.
 class Mismatches {
