@@ -1,11 +1,19 @@
-// zorvane-convert's input stage on any bytes, fed in random blocks.  The last
-// bytes of the input give the block sizes; the rest is the text.  Invariants:
+// zorvane-convert's input stage on any bytes.  The first six bytes give the
+// options (MPAscii included), the encoding, LF line ends, the stream's shape
+// (bytes and lines per chunk, workers), a run of letters to put into the
+// text and where, and how many bytes follow as the sizes of the blocks the
+// text is fed in; the rest is the text.  Invariants:
 // - LineSplitter gives the same lines in blocks as in one piece, and the lines
 //   of a plain reference splitter (CR LF, LF or a lone CR; no extra line
 //   after a final break); no piece holds CR or LF;
-// - Utf8Decoder, in the same blocks, agrees with a plain reference decoder: a
-//   valid text decodes to the Windows-1251 bytes of its characters, and an
-//   invalid one fails at the same line and column, for the same reason.
+// - Utf8Validator, in the same blocks, agrees with a plain reference decoder:
+//   a valid text passes unchanged but for a leading byte-order mark, which is
+//   dropped, and an invalid one fails at the same line and column, for the
+//   same reason;
+// - ConvertStream cut into small chunks of few lines (long lines of letters
+//   cut inside too) gives the bytes of ConvertText on the text's lines up to
+//   its first NUL, in both encodings and under any options; for invalid UTF-8
+//   it fails as the reference decoder does.
 
 #include <algorithm>
 #include <cstddef>
@@ -15,14 +23,20 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/arguments.h"
+#include "cli/convert.h"
 #include "cli/failure.h"
 #include "cli/line_splitter.h"
 #include "cli/utf8.h"
+#include "engine/assembler.h"
+#include "engine/run.h"
 #include "fuzz_support.h"
-#include "platform/core/codec.h"
+#include "html_reading.h"
+#include "support/string_io.h"
 
 namespace {
 
+using zorvane::Encoding;
 using zorvane::fuzz::Details;
 using zorvane::fuzz::Escaped;
 using zorvane::fuzz::Expect;
@@ -75,115 +89,177 @@ std::vector<std::string_view> Blocks(std::string_view text, std::string_view siz
     return blocks;
 }
 
-// The outcome of a decode: the bytes, or where and why it failed.
-struct Decoding {
+// The outcome of a check: the bytes passed on, or the failure's message.
+struct Checked {
     std::string bytes;
-    std::optional<std::string> failure;  // "line L, column C: invalid" or "...: unmappable"
-    bool operator==(const Decoding&) const = default;
+    std::optional<std::string> failure;
+    bool operator==(const Checked&) const = default;
 };
 
-std::string Where(long long line, long long column, bool invalid) {
-    return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
-           (invalid ? "invalid" : "unmappable");
+std::string Show(const Checked& c) { return c.failure ? *c.failure : "ok " + Escaped(c.bytes); }
+
+// Whether text, which starts with no complete character, is the start of
+// one that the input's end cut off: the bytes its lead announces are
+// missing, those there are continuation bytes, and some ending of them
+// gives a character that is no overlong form, surrogate or past U+10FFFF.
+bool CutOff(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = lead >= 0xF0 && lead < 0xF8   ? 4
+                               : lead >= 0xE0 && lead < 0xF0 ? 3
+                               : lead >= 0xC0 && lead < 0xE0 ? 2
+                                                             : 0;
+    if (length == 0 || text.size() >= length) return false;
+    char32_t least = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < text.size(); ++k) {
+        const auto b = static_cast<unsigned char>(text[k]);
+        if ((b & 0xC0) != 0x80) return false;
+        least = (least << 6) | (b & 0x3F);
+    }
+    char32_t most = least;
+    for (std::size_t k = text.size(); k < length; ++k) {
+        least <<= 6;
+        most = (most << 6) | 0x3F;
+    }
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    const char32_t lo = std::max(least, kLeast[length]);
+    const char32_t hi = std::min<char32_t>(most, 0x10FFFF);
+    return lo <= hi && !(lo >= 0xD800 && hi <= 0xDFFF);
 }
 
-// Table 3-7 of the Unicode standard, the long way round: take the sequence the
-// lead byte announces, then reject overlong forms, surrogates and what lies past
-// U+10FFFF.  Columns count characters, lines end at CR LF, LF or a lone CR.
-Decoding ReferenceDecode(std::string_view text) {
-    Decoding result;
+// The plain reading: a leading byte-order mark dropped, then character after
+// character; columns count characters, lines end at CR LF, LF or a lone CR.
+Checked ReferenceCheck(std::string_view text) {
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    const std::size_t start = text.starts_with(kMark) ? kMark.size() : 0;
     long long line = 1;
     long long column = 1;
-    auto fail = [&](bool invalid) { return Decoding{{}, Where(line, column, invalid)}; };
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int length = 0;
-        char32_t cp = 0;
-        if (lead < 0x80) {
-            length = 1;
-            cp = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            cp = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            cp = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            cp = lead & 0x07;
-        } else {
-            return fail(true);
+    for (std::size_t i = start; i < text.size();) {
+        const zorvane::fuzz::PlainChar c = zorvane::fuzz::PlainUtf8(text.substr(i));
+        if (c.length == 0) {
+            return {{},
+                    "line " + std::to_string(line) + ", column " + std::to_string(column) +
+                        ": invalid UTF-8" +
+                        (CutOff(text.substr(i)) ? ": the input ends inside a character" : "")};
         }
-        if (i + static_cast<std::size_t>(length) > text.size()) {
-            return fail(true);
-        }
-        for (int k = 1; k < length; ++k) {
-            const auto b = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((b & 0xC0) != 0x80) {
-                return fail(true);
-            }
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < kLeast[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
-            return fail(true);
-        }
-        const auto byte = zorvane::platform::UnicodeToCp1251(cp);
-        if (!byte) {
-            return fail(false);
-        }
-        result.bytes += static_cast<char>(*byte);
-        if (cp == '\r' || cp == '\n') {
-            const bool crLf = cp == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
-            if (crLf) result.bytes += '\n';
-            i += crLf ? 2 : 1;
+        if (c.cp == '\r' || c.cp == '\n') {
+            if (c.cp == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
             ++line;
             column = 1;
-            continue;
+        } else {
+            ++column;
         }
-        i += static_cast<std::size_t>(length);
-        ++column;
+        i += c.length;
     }
-    return result;
+    return {std::string(text.substr(start)), std::nullopt};
 }
 
-// The decoder's message with its reason reduced to the reference's two words.
-std::string Normalised(const std::string& message) {
-    const std::size_t colon = message.find(": ");
-    const bool invalid = message.find("invalid UTF-8") != std::string::npos;
-    const bool unmappable = message.find("has no Windows-1251 form") != std::string::npos;
-    if (colon == std::string::npos || invalid == unmappable) {
-        Fail("the decoder's message has no known form", {{"message", Escaped(message)}});
-    }
-    return message.substr(0, colon + 2) + (invalid ? "invalid" : "unmappable");
-}
-
-Decoding Decode(const std::vector<std::string_view>& blocks) {
-    // A decoder builds its lookup table when made: copy a fresh one instead.
-    static const zorvane::cli::Utf8Decoder fresh;
-    Decoding result;
-    zorvane::cli::Utf8Decoder decoder = fresh;
+Checked Check(const std::vector<std::string_view>& blocks) {
+    Checked result;
+    zorvane::cli::Utf8Validator validator;
     try {
-        for (const std::string_view block : blocks) decoder.Decode(block, result.bytes);
-        decoder.Finish();
+        for (const std::string_view block : blocks) validator.Check(block, result.bytes);
+        validator.Finish();
     } catch (const zorvane::cli::Failure& failure) {
         result.bytes.clear();  // what came out before the failure is not used
-        result.failure = Normalised(failure.what());
+        result.failure = failure.what();
+        if (failure.status() != zorvane::cli::kExitFailure) {
+            Fail("invalid UTF-8 ends with another status than 2", {{"message", failure.what()}});
+        }
     }
     return result;
 }
 
-std::string Show(const Decoding& d) { return d.failure ? *d.failure : "ok " + Escaped(d.bytes); }
+// Templates with letters, a NUL, the PHP specials and a line that ends in an
+// open reference.
+class FixedTemplates final : public zorvane::TemplateSource {
+public:
+    std::optional<std::vector<std::string>> ReadLines(std::string_view fileName) const override {
+        if (fileName == zorvane::kHeaderTemplate) {
+            return std::vector<std::string>{"<html>", "<p title=\"\xC6 $a\\b\">\xC6&#12",
+                                            std::string("x\0y", 3)};
+        }
+        return std::vector<std::string>{"\xE0\xE1</html>", "&#x41F"};
+    }
+};
+
+void CheckStream(std::string_view text, const zorvane::cli::Settings& settings,
+                 const zorvane::cli::StreamShape& shape) {
+    const Encoding encoding = settings.utf8 ? Encoding::Utf8 : Encoding::Windows1251;
+    const FixedTemplates templates;
+    auto noErrors = [](const std::string& message) {
+        Fail("the templates gave an error", {{"message", message}});
+    };
+    const zorvane::Frame frame =
+        zorvane::AssembleFrame(settings.conversion, templates, noErrors, encoding);
+
+    zorvane::test_support::StringSource in{std::string(text)};
+    zorvane::test_support::StringSink out;
+    std::optional<std::string> failure;
+    try {
+        zorvane::cli::ConvertStream(in, out, frame, settings, shape);
+    } catch (const zorvane::cli::Failure& f) {
+        failure = f.what();
+    }
+
+    // The text ends at its first NUL; UTF-8 is checked up to there.
+    std::string_view used = text.substr(0, text.find('\0'));
+    Checked checked;
+    if (settings.utf8) {
+        checked = ReferenceCheck(used);
+        used = checked.bytes;
+    }
+    std::string expected;
+    if (!checked.failure) {
+        const std::vector<std::string> lines = ReferenceLines(used);
+        expected = zorvane::ConvertText(zorvane::ViewsOf(lines), settings.conversion, templates,
+                                        noErrors, encoding);
+        if (settings.lf) {
+            std::string lf;
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                if (expected.compare(i, 2, "\r\n") != 0) lf += expected[i];
+            }
+            expected = std::move(lf);
+        }
+    }
+    Expect(failure == checked.failure && (failure || out.bytes == expected),
+           "ConvertStream differs from ConvertText on the whole text", [&] {
+               return Details{
+                   {"options", zorvane::fuzz::Describe(settings.conversion)},
+                   {"encoding", settings.utf8 ? "UTF-8" : "Windows-1251"},
+                   {"line ends", settings.lf ? "LF" : "CR LF"},
+                   {"shape", std::to_string(shape.chunkSize) + " bytes and " +
+                                 std::to_string(shape.chunkLines) + " lines a chunk, " +
+                                 std::to_string(shape.workers) + " workers"},
+                   {"text", Escaped(text)},
+                   {"ConvertStream", failure ? "fails: " + *failure : Escaped(out.bytes)},
+                   {"ConvertText",
+                    checked.failure ? "fails: " + *checked.failure : Escaped(expected)}};
+           });
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view all(reinterpret_cast<const char*>(data), size);
-    // The last byte says how many bytes before it are block sizes.
-    const std::size_t sizeBytes = size == 0 ? 0 : static_cast<unsigned char>(all.back()) % 32;
-    const std::size_t textSize = size == 0 ? 0 : size - 1 - std::min(sizeBytes, size - 1);
-    const std::string_view text = all.substr(0, textSize);
-    const std::string_view sizes = all.substr(textSize, size - textSize - (size == 0 ? 0 : 1));
+    if (size < 6) return 0;
+    zorvane::cli::Settings settings;
+    settings.conversion = zorvane::fuzz::OptionsFromBits(
+        static_cast<std::uint32_t>(data[0] | data[1] << 8 | (data[2] & 1) << 16));
+    settings.utf8 = (data[2] & 2) != 0;
+    settings.lf = (data[2] & 4) != 0;
+    zorvane::cli::StreamShape shape;
+    // Threads cost most of a run here: only one run in eight has workers.
+    shape.workers = (data[5] >> 5) == 7 ? 2 : 0;
+    shape.chunkLines = (data[2] >> 4) % 6;  // 0: as many as fit
+    shape.chunkSize = 1 + (data[3] & 15);
+    const std::size_t letters = (data[3] >> 4) * 16;
+    const std::string_view rest(reinterpret_cast<const char*>(data) + 6, size - 6);
+    const std::size_t sizeBytes = std::min<std::size_t>(data[5] % 32, rest.size());
+    const std::string_view sizes = rest.substr(0, sizeBytes);
+    std::string text(rest.substr(sizeBytes));
+    // A long line of letters: no place to cut it unless SemiBox is on.
+    std::string run;
+    for (std::size_t i = 0; i < letters; ++i) run += settings.utf8 ? "Ж" : "\xC6";
+    text.insert(text.size() * data[4] / 256, run);
     const std::vector<std::string_view> blocks = Blocks(text, sizes);
 
     auto split = [](const std::vector<std::string_view>& parts) {
@@ -205,16 +281,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               {"reference", Escaped(reference)}};
            });
 
-    const Decoding expected = ReferenceDecode(text);
-    const Decoding decodedWhole = Decode({text});
-    const Decoding decodedInBlocks = Decode(blocks);
-    Expect(decodedWhole == expected && decodedInBlocks == expected,
-           "Utf8Decoder disagrees with the reference decoder", [&] {
+    const Checked expected = ReferenceCheck(text);
+    const Checked checkedWhole = Check({text});
+    const Checked checkedInBlocks = Check(blocks);
+    Expect(checkedWhole == expected && checkedInBlocks == expected,
+           "Utf8Validator disagrees with the reference decoder", [&] {
                return Details{{"text", Escaped(text)},
                               {"blocks", std::to_string(blocks.size())},
-                              {"in one piece", Show(decodedWhole)},
-                              {"in blocks", Show(decodedInBlocks)},
+                              {"in one piece", Show(checkedWhole)},
+                              {"in blocks", Show(checkedInBlocks)},
                               {"reference", Show(expected)}};
            });
+
+    CheckStream(text, settings, shape);
     return 0;
 }

@@ -1,17 +1,24 @@
-// ConvertLine against what a browser makes of its result.  The first two bytes
-// choose the options (and the top two bits the buffer ConvertLine's twin
-// appends to); the rest is the line.  Invariants:
+// ConvertLine against what a browser makes of its result, in both encodings.
+// The first three bytes choose the options (MPAscii included), the encoding
+// and the buffer ConvertLine's twin appends to; the rest is the line, UTF-8
+// with any invalid bytes or Windows-1251.  Invariants:
 // - ConvertLine equals AppendConvertedLine onto any prefix, and options that
 //   play no part in a line change nothing;
-// - the result holds no Windows-1251 letter byte, its wrapping is the list or
-//   echo wrapping, and in PHP mode every " $ \ of the body is escaped;
-// - without InHtmlBox the body holds no raw < > " and every & starts one of
-//   the references the converter writes;
-// - decoding the body's references the way a browser reads them (a numeric
-//   reference takes every digit that follows) gives back the input: the input
-//   bytes themselves without InHtmlBox, the input read as HTML with it.  In PHP
-//   mode without ListBox the lines are printed back to back, so the body must
-//   also decode right with a digit, a hex letter or ';' after it.
+// - the two encodings follow one set of rules: for any bytes, the UTF-8 result
+//   of their UTF-8 form is the UTF-8 form of the Windows-1251 result;
+// - under MPAscii the result is ASCII but for the invalid UTF-8 bytes copied;
+// - the wrapping is the list or echo wrapping, and in PHP mode every " $ \ of
+//   the body is escaped;
+// - without InHtmlBox the body holds no raw < > " and every & starts a
+//   reference of the forms the converter writes;
+// - the body reads back, as the HTML parser reads references (running on
+//   included), as the input: each character the rules reference (a letter, a
+//   character Windows-1251 lacks, and under MPAscii anything above ASCII) as
+//   its numeric reference, closed by ';' exactly where the rules close it; the
+//   rest as itself, " & < > as their named references unless the input is
+//   HTML (then read as HTML), invalid UTF-8 bytes as raw bytes;
+// - in PHP mode without a list the echo line never ends in an open numeric
+//   reference, which the next line's first digit would run into.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,115 +27,22 @@
 #include <vector>
 
 #include "engine/convert_line.h"
+#include "engine/encoding.h"
 #include "fuzz_support.h"
+#include "html_reading.h"
 
 namespace {
 
 using zorvane::ConversionOptions;
+using zorvane::Encoding;
+using zorvane::fuzz::Context;
+using zorvane::fuzz::Details;
 using zorvane::fuzz::Escaped;
 using zorvane::fuzz::Expect;
 using zorvane::fuzz::Fail;
 
-// Decoded text: code points for references and letters; every other byte as
-// kRawByte + byte, apart from any code point, so "A" and "&#65" differ.
-constexpr std::uint32_t kRawByte = 0x110000;
-using Decoded = std::vector<std::uint32_t>;
-
-bool IsLetterByte(unsigned char c) { return c >= 0xC0 || c == 0xA8 || c == 0xB8; }
-
-std::uint32_t LetterCodePoint(unsigned char c) {
-    if (c == 0xA8) return 0x401;
-    if (c == 0xB8) return 0x451;
-    return 0x410 + (c - 0xC0);
-}
-
-std::uint32_t RawChar(unsigned char c) {
-    return IsLetterByte(c) ? LetterCodePoint(c) : kRawByte + c;
-}
-
-int DigitValue(char c, bool hex) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (!hex) return -1;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-struct Named {
-    std::string_view name;  // after '&'
-    char character;
-};
-constexpr Named kNamed[] = {{"quot;", '"'}, {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}};
-
-// A browser's reading: "&#" or "&#x" takes all the digits that follow, then an
-// optional ';'; "&" without a reference after it is itself.
-Decoded Decode(std::string_view s) {
-    Decoded out;
-    for (std::size_t i = 0; i < s.size();) {
-        if (s[i] != '&') {
-            out.push_back(RawChar(static_cast<unsigned char>(s[i])));
-            ++i;
-            continue;
-        }
-        bool matched = false;
-        for (const Named& named : kNamed) {
-            if (s.substr(i + 1, named.name.size()) == named.name) {
-                out.push_back(kRawByte + static_cast<unsigned char>(named.character));
-                i += 1 + named.name.size();
-                matched = true;
-                break;
-            }
-        }
-        if (matched) continue;
-        if (i + 1 < s.size() && s[i + 1] == '#') {
-            std::size_t j = i + 2;
-            const bool hex = j < s.size() && (s[j] == 'x' || s[j] == 'X');
-            if (hex) ++j;
-            const std::size_t digitsBegin = j;
-            std::uint64_t value = 0;
-            for (; j < s.size() && DigitValue(s[j], hex) >= 0; ++j) {
-                value = value * (hex ? 16 : 10) + static_cast<std::uint64_t>(DigitValue(s[j], hex));
-                if (value > 0x10FFFF) value = 0x110000;  // saturate; shown as U+FFFD
-            }
-            if (j > digitsBegin) {
-                if (j < s.size() && s[j] == ';') ++j;
-                out.push_back(value > 0x10FFFF ? 0xFFFD : static_cast<std::uint32_t>(value));
-                i = j;
-                continue;
-            }
-        }
-        out.push_back(kRawByte + '&');
-        ++i;
-    }
-    return out;
-}
-
-// What the body must decode to: without InHtmlBox every input byte is text.
-Decoded Expected(std::string_view input, bool inHtml) {
-    if (inHtml) return Decode(input);
-    Decoded out;
-    out.reserve(input.size());
-    for (const char c : input) out.push_back(RawChar(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string Show(const Decoded& text) {
-    std::string out;
-    for (const std::uint32_t c : text) {
-        char buffer[16];
-        if (c >= kRawByte) {
-            const unsigned byte = c - kRawByte;
-            if (byte >= 0x20 && byte < 0x7F) {
-                out += static_cast<char>(byte);
-                continue;
-            }
-            std::snprintf(buffer, sizeof buffer, "\\x%02X", byte);
-        } else {
-            std::snprintf(buffer, sizeof buffer, "[U+%04X]", c);
-        }
-        out += buffer;
-    }
-    return out;
+bool IsRussianLetter(char32_t cp) {
+    return (cp >= 0x410 && cp <= 0x44F) || cp == 0x401 || cp == 0x451;
 }
 
 std::string_view AlignName(int index) {
@@ -160,8 +74,7 @@ std::string Closing(const ConversionOptions& o) {
 
 // The body as PHP prints it: \\ \$ \" are the only escapes, and a bare " or $
 // would end the string or interpolate.
-std::string PhpUnescape(std::string_view body, const std::string& input,
-                        const std::string& result) {
+std::string PhpUnescape(std::string_view body, const Context& context) {
     std::string out;
     for (std::size_t i = 0; i < body.size(); ++i) {
         const char c = body[i];
@@ -171,42 +84,38 @@ std::string PhpUnescape(std::string_view body, const std::string& input,
                 out += body[++i];
                 continue;
             }
-            Fail("PHP body holds a backslash that escapes nothing",
-                 {{"input", Escaped(input)}, {"result", Escaped(result)}});
+            Fail("PHP body holds a backslash that escapes nothing", context());
         }
-        if (c == '"' || c == '$') {
-            Fail("PHP body holds an unescaped \" or $",
-                 {{"input", Escaped(input)}, {"result", Escaped(result)}});
-        }
+        if (c == '"' || c == '$') Fail("PHP body holds an unescaped \" or $", context());
         out += c;
     }
     return out;
 }
 
 // Without InHtmlBox the converter writes markup characters only as its own
-// references: "&quot;" and the like, or "&#" + 4 digits, "&#x" + 3 hex digits.
+// references: "&quot;" and the like, or "&#" and decimal digits, "&#x" and
+// upper-case hexadecimal ones, without leading zeros.
 void CheckReferencesOnly(std::string_view body, const ConversionOptions& o,
-                         const std::string& input, const std::string& result) {
-    auto fail = [&](std::string_view what) {
-        Fail(what, {{"input", Escaped(input)}, {"result", Escaped(result)}});
-    };
+                         const Context& context) {
+    auto fail = [&](std::string_view what) { Fail(what, context()); };
     for (std::size_t i = 0; i < body.size(); ++i) {
         const char c = body[i];
         if (c == '<' || c == '>' || c == '"') fail("raw < > or \" in the body without InHtmlBox");
         if (c != '&') continue;
         bool named = false;
-        for (const Named& n : kNamed) named = named || body.substr(i + 1, n.name.size()) == n.name;
+        for (const std::string_view n : {"quot;", "amp;", "lt;", "gt;"}) {
+            named = named || body.substr(i + 1, n.size()) == n;
+        }
         if (named) continue;
         const std::string_view form = o.HexBox ? "#x" : "#";
         if (body.substr(i + 1, form.size()) != form) fail("& that starts no reference of the mode");
         std::size_t j = i + 1 + form.size();
-        const std::size_t digits = o.HexBox ? 3 : 4;
-        for (std::size_t d = 0; d < digits; ++d, ++j) {
-            const bool ok = j < body.size() && (o.HexBox ? (body[j] >= '0' && body[j] <= '9') ||
-                                                               (body[j] >= 'A' && body[j] <= 'F')
-                                                         : body[j] >= '0' && body[j] <= '9');
-            if (!ok) fail("numeric reference of the wrong form");
-        }
+        const std::size_t digits = j;
+        auto isDigit = [&](char d) {
+            return (d >= '0' && d <= '9') || (o.HexBox && d >= 'A' && d <= 'F');
+        };
+        while (j < body.size() && isDigit(body[j])) ++j;
+        if (j == digits || body[digits] == '0') fail("numeric reference of the wrong form");
         if (o.SemiBox && (j >= body.size() || body[j] != ';')) {
             fail("SemiBox on, yet a reference has no ';'");
         }
@@ -216,24 +125,30 @@ void CheckReferencesOnly(std::string_view body, const ConversionOptions& o,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 2) return 0;
-    const ConversionOptions o =
-        zorvane::fuzz::OptionsFromBits(static_cast<std::uint16_t>(data[0] | data[1] << 8));
+    if (size < 3) return 0;
+    const ConversionOptions o = zorvane::fuzz::OptionsFromBits(
+        static_cast<std::uint32_t>(data[0] | data[1] << 8 | (data[2] & 1) << 16));
+    const Encoding encoding = (data[2] & 2) != 0 ? Encoding::Utf8 : Encoding::Windows1251;
     static constexpr std::string_view kPrefixes[] = {"", "x;", "&#1046", "\\"};
-    const std::string_view prefix = kPrefixes[data[1] >> 6];
-    const std::string input(reinterpret_cast<const char*>(data) + 2, size - 2);
+    const std::string_view prefix = kPrefixes[data[2] >> 6];
+    const std::string input(reinterpret_cast<const char*>(data) + 3, size - 3);
 
-    const std::string result = zorvane::ConvertLine(input, o);
+    const std::string result = zorvane::ConvertLine(input, o, encoding);
+    // The reports' details, built only when a check fails.
+    const Context context = [&] {
+        return Details{{"options", zorvane::fuzz::Describe(o)},
+                       {"encoding", encoding == Encoding::Utf8 ? "UTF-8" : "Windows-1251"},
+                       {"input", Escaped(input)},
+                       {"result", Escaped(result)}};
+    };
+    auto with = [&](auto more) { return zorvane::fuzz::With(context, more); };
 
     std::string appended(prefix);
-    zorvane::AppendConvertedLine(appended, input, o);
+    zorvane::AppendConvertedLine(appended, input, o, encoding);
     Expect(appended == std::string(prefix) + result, "AppendConvertedLine differs from ConvertLine",
-           [&] {
-               return zorvane::fuzz::Details{{"input", Escaped(input)},
-                                             {"prefix", Escaped(prefix)},
-                                             {"ConvertLine", Escaped(result)},
-                                             {"appended", Escaped(appended)}};
-           });
+           with([&] {
+               return Details{{"prefix", Escaped(prefix)}, {"appended", Escaped(appended)}};
+           }));
 
     // Options that play no part in a line.
     ConversionOptions plain = o;
@@ -242,61 +157,72 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     plain.PAlignBox = 0;
     plain.LTypeBox = 0;
     if (!o.ListBox) plain.LAlignBox = 0;
-    const std::string plainResult = zorvane::ConvertLine(input, plain);
-    Expect(plainResult == result, "an option that plays no part in a line changed it", [&] {
-        return zorvane::fuzz::Details{{"input", Escaped(input)},
-                                      {"result", Escaped(result)},
-                                      {"without it", Escaped(plainResult)}};
-    });
+    const std::string plainResult = zorvane::ConvertLine(input, plain, encoding);
+    Expect(plainResult == result, "an option that plays no part in a line changed it", with([&] {
+               return Details{{"without it", Escaped(plainResult)}};
+           }));
 
-    for (const char c : result) {
-        Expect(!IsLetterByte(static_cast<unsigned char>(c)), "a letter byte left in the result",
-               [&] {
-                   return zorvane::fuzz::Details{{"input", Escaped(input)},
-                                                 {"result", Escaped(result)}};
-               });
+    // One set of rules: the UTF-8 path on the UTF-8 form of any bytes.
+    const std::string cp1251Result = encoding == Encoding::Windows1251
+                                         ? result
+                                         : zorvane::ConvertLine(input, o, Encoding::Windows1251);
+    const std::string utf8Result =
+        zorvane::ConvertLine(zorvane::Cp1251ToUtf8(input), o, Encoding::Utf8);
+    Expect(utf8Result == zorvane::Cp1251ToUtf8(cp1251Result),
+           "the UTF-8 and Windows-1251 paths disagree on the same text", [&] {
+               return Details{{"options", zorvane::fuzz::Describe(o)},
+                              {"Windows-1251 input", Escaped(input)},
+                              {"Windows-1251 result", Escaped(cp1251Result)},
+                              {"its UTF-8 form", Escaped(zorvane::Cp1251ToUtf8(cp1251Result))},
+                              {"UTF-8 result", Escaped(utf8Result)}};
+           });
+
+    const std::vector<zorvane::fuzz::Unit> units = zorvane::fuzz::Units(input, encoding);
+    if (o.MPAscii) {
+        std::size_t raw = 0;
+        for (const auto& u : units) raw += u.raw ? 1 : 0;
+        std::size_t high = 0;
+        for (const char c : result) high += static_cast<unsigned char>(c) >= 0x80 ? 1 : 0;
+        Expect(high == raw, "MPAscii on, yet the result holds bytes above ASCII of its own",
+               context);
     }
 
     const std::string opening = Opening(o);
     const std::string closing = Closing(o);
     const bool wrapped = result.size() >= opening.size() + closing.size() &&
                          result.starts_with(opening) && result.ends_with(closing);
-    Expect(wrapped, "the result is not wrapped as the options say", [&] {
-        return zorvane::fuzz::Details{{"input", Escaped(input)},
-                                      {"result", Escaped(result)},
-                                      {"opening", Escaped(opening)},
-                                      {"closing", Escaped(closing)}};
-    });
+    Expect(wrapped, "the result is not wrapped as the options say", with([&] {
+               return Details{{"opening", Escaped(opening)}, {"closing", Escaped(closing)}};
+           }));
     const std::string_view wrappedBody = std::string_view(result).substr(
         opening.size(), result.size() - opening.size() - closing.size());
     const std::string body =
-        o.PhpBox ? PhpUnescape(wrappedBody, input, result) : std::string(wrappedBody);
+        o.PhpBox ? PhpUnescape(wrappedBody, context) : std::string(wrappedBody);
 
-    if (!o.InHtmlBox) CheckReferencesOnly(body, o, input, result);
+    if (!o.InHtmlBox) CheckReferencesOnly(body, o, context);
 
-    const Decoded decoded = Decode(body);
-    const Decoded expected = Expected(input, o.InHtmlBox);
-    Expect(decoded == expected, "the result does not read back as the input", [&] {
-        return zorvane::fuzz::Details{{"input", Escaped(input)},
-                                      {"result", Escaped(result)},
-                                      {"reads as", Show(decoded)},
-                                      {"expected", Show(expected)}};
-    });
+    zorvane::fuzz::Rules rules;
+    rules.markup = o.InHtmlBox;
+    rules.semi = o.SemiBox;
+    rules.hex = o.HexBox;
+    // echo prints the lines with nothing between them.
+    rules.endCloses = o.PhpBox && !o.ListBox;
+    rules.referenced = [&](char32_t cp) {
+        return IsRussianLetter(cp) || (o.MPAscii && cp > 0x7F) ||
+               (encoding == Encoding::Utf8 && zorvane::UnicodeToCp1251(cp) < 0);
+    };
+    const auto read = zorvane::fuzz::Read(body, encoding);
+    const auto expected = zorvane::fuzz::Expected(units, rules);
+    Expect(read == expected, "the result does not read back as the input", with([&] {
+               return Details{{"reads as", zorvane::fuzz::Show(read)},
+                              {"expected", zorvane::fuzz::Show(expected)}};
+           }));
 
-    // echo lines run together: the next line's first character must not join
-    // a reference this line left open.
     if (o.PhpBox && !o.ListBox) {
-        for (const std::string_view next : {"0", "a", "F", ";"}) {
-            const Decoded joined = Decode(body + std::string(next));
-            const Decoded joinedExpected = Expected(input + std::string(next), o.InHtmlBox);
-            Expect(joined == joinedExpected, "the echo line runs into the next line's text", [&] {
-                return zorvane::fuzz::Details{{"input", Escaped(input)},
-                                              {"result", Escaped(result)},
-                                              {"next line starts with", Escaped(next)},
-                                              {"reads as", Show(joined)},
-                                              {"expected", Show(joinedExpected)}};
-            });
-        }
+        Expect(!zorvane::fuzz::EndsOpen(read), "the echo line ends in an open numeric reference",
+               with([&] {
+                   return Details{{"reads as", zorvane::fuzz::Show(read)}};
+               }));
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -57,10 +58,24 @@ inline void Expect(bool ok, std::string_view what) {
     if (!ok) Fail(what);
 }
 
-// Options from 16 bits: the seven check boxes, then PAlignBox, LAlignBox and
+// The details of a report, built only when a check fails.
+using Context = std::function<Details()>;
+
+// context()'s details and more()'s.
+template <typename MoreFn>
+auto With(const Context& context, MoreFn more) {
+    return [&context, more] {
+        Details d = context();
+        const Details m = more();
+        d.insert(d.end(), m.begin(), m.end());
+        return d;
+    };
+}
+
+// Options from 17 bits: the seven check boxes, then PAlignBox, LAlignBox and
 // LTypeBox as 3 bits each, picking from the indexes of the items, no
-// selection, and out-of-range values.
-inline ConversionOptions OptionsFromBits(std::uint16_t bits) {
+// selection, and out-of-range values; then MPAscii.
+inline ConversionOptions OptionsFromBits(std::uint32_t bits) {
     static constexpr int kIndexes[] = {-1, 0, 1, 2, 3, 4, -7, std::numeric_limits<int>::max()};
     ConversionOptions o;
     o.InHtmlBox = bits & 0x01;
@@ -73,7 +88,22 @@ inline ConversionOptions OptionsFromBits(std::uint16_t bits) {
     o.PAlignBox = kIndexes[(bits >> 7) & 7];
     o.LAlignBox = kIndexes[(bits >> 10) & 7];
     o.LTypeBox = kIndexes[(bits >> 13) & 7];
+    o.MPAscii = (bits >> 16) & 1;
     return o;
+}
+
+// The options as the reports show them: the boxes that are on, then the indexes.
+inline std::string Describe(const ConversionOptions& o) {
+    std::string out;
+    const std::pair<bool, const char*> boxes[] = {
+        {o.InHtmlBox, "InHtmlBox"}, {o.PhpBox, "PhpBox"},  {o.HTMLBox, "HTMLBox"},
+        {o.SemiBox, "SemiBox"},     {o.HexBox, "HexBox"},  {o.ParBox, "ParBox"},
+        {o.ListBox, "ListBox"},     {o.MPAscii, "MPAscii"}};
+    for (const auto& [on, name] : boxes) {
+        if (on) out += std::string(name) + " ";
+    }
+    return out + "PAlignBox " + std::to_string(o.PAlignBox) + ", LAlignBox " +
+           std::to_string(o.LAlignBox) + ", LTypeBox " + std::to_string(o.LTypeBox);
 }
 
 // A fresh folder under the temporary directory, removed when the process exits

@@ -11,6 +11,7 @@
 #include "engine/options_fixture.h"
 #include "engine/run.h"
 #include "engine/template_fixture.h"
+#include "support/string_io.h"
 
 namespace zorvane::cli {
 namespace {
@@ -18,31 +19,8 @@ namespace {
 using zorvane::test::ErrorLog;
 using zorvane::test::FakeTemplates;
 using zorvane::test::Opts;
-
-class StringSource final : public ByteSource {
-public:
-    explicit StringSource(std::string bytes) : bytes_(std::move(bytes)) {}
-    std::size_t Read(char* buffer, std::size_t size) override {
-        const std::size_t n = std::min(size, bytes_.size() - at_);
-        bytes_.copy(buffer, n, at_);
-        at_ += n;
-        return n;
-    }
-
-private:
-    std::string bytes_;
-    std::size_t at_ = 0;
-};
-
-class StringSink final : public ByteSink {
-public:
-    std::string bytes;
-    std::size_t writes = 0;
-    void Write(std::string_view b) override {
-        bytes += b;
-        ++writes;
-    }
-};
+using zorvane::test_support::StringSink;
+using zorvane::test_support::StringSource;
 
 // The lines as the window's driver would get them, split the plain way.
 std::vector<std::string> PlainLines(const std::string& text) {
