@@ -20,7 +20,10 @@ ChunkReader::ChunkReader(ByteSource& in, Utf8Validator* validator, const Convers
       size_(std::max<std::size_t>(size, 1)),
       maxLines_(std::max<std::size_t>(maxLines, 1)) {
     const Encoding encoding = validator ? Encoding::Utf8 : Encoding::Windows1251;
-    for (int b = 0; b < 256; ++b) safeCuts_[b] = IsSafeCut(static_cast<char>(b), options, encoding);
+    for (int b = 0; b < 256; ++b) {
+        safeCuts_[b] = IsSafeCut(static_cast<char>(b), options, encoding);
+        safeCutsBefore_[b] = IsSafeCutBefore(static_cast<char>(b), options, encoding);
+    }
 }
 
 void ChunkReader::Fill(std::string& text, std::size_t want) {
@@ -68,6 +71,14 @@ std::size_t ChunkReader::LineLimit(std::string_view text) const {
     return text.size();
 }
 
+std::size_t ChunkReader::LastCut(std::string_view text) const {
+    for (std::size_t cut = text.size(); cut > 0; --cut) {
+        if (safeCuts_[static_cast<unsigned char>(text[cut - 1])]) return cut;
+        if (cut < text.size() && safeCutsBefore_[static_cast<unsigned char>(text[cut])]) return cut;
+    }
+    return 0;
+}
+
 bool ChunkReader::Next(Chunk& chunk) {
     std::string& text = chunk.text;
     text.assign(carry_);
@@ -95,18 +106,14 @@ bool ChunkReader::Next(Chunk& chunk) {
             continued_ = false;
             return true;
         }
-        const auto lastSafe = std::find_if(text.rbegin(), text.rend(), [this](char c) {
-            return safeCuts_[static_cast<unsigned char>(c)];
-        });
-        if (lastSafe != text.rend()) {
-            const auto cut = static_cast<std::size_t>(text.rend() - lastSafe);
+        if (const std::size_t cut = LastCut(text); cut > 0) {
             carry_.assign(text, cut);
             text.resize(cut);
             chunk.open = true;
             continued_ = true;
             return true;
         }
-        // Nowhere to cut: a line of letters, taken whole however long.
+        // Nowhere to cut yet: a longer piece of the line is read.
     }
 }
 

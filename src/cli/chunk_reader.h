@@ -14,8 +14,9 @@ namespace zorvane::cli {
 
 // A stretch of the input that converts on its own, so that chunks can be
 // converted in any order.  It ends after a line break, or inside a line longer
-// than a chunk right after a byte that is no reference: no terminator can be
-// pending there, so each part converts as it would in the whole line.
+// than a chunk where the engine allows a cut (IsSafeCut, IsSafeCutBefore): no
+// terminator can be missed there, so each part converts as it would in the
+// whole line.
 struct Chunk {
     std::string text;        // the input's bytes, UTF-8 or Windows-1251
     bool continued = false;  // starts inside a line that an earlier chunk began
@@ -43,7 +44,11 @@ private:
 
     ByteSource& in_;
     Utf8Validator* validator_;
-    std::array<bool, 256> safeCuts_{};  // the bytes after which a line may be cut
+    // Where a line may be cut in text, found from its end: 0 for nowhere.
+    std::size_t LastCut(std::string_view text) const;
+
+    std::array<bool, 256> safeCuts_{};        // the bytes after which a line may be cut
+    std::array<bool, 256> safeCutsBefore_{};  // the bytes before which it may be cut
     std::size_t size_;
     std::size_t maxLines_;
     std::string carry_;  // what followed the last cut

@@ -306,4 +306,21 @@ bool IsSafeCut(char before, const ConversionOptions& o, Encoding encoding) {
     return true;
 }
 
+bool IsSafeCutBefore(char after, const ConversionOptions& o, Encoding encoding) {
+    const auto c = static_cast<unsigned char>(after);
+    // In UTF-8 only a lead byte starts a character; any character above ASCII
+    // becomes a reference or itself, neither of which needs a ';' before it.
+    if (encoding == Encoding::Utf8 && c >= 0x80) return c >= 0xC0;
+    const Action& a = TableFor(o)[c];
+    if (a.kind == kCopyCheck) return false;
+    if (o.PhpBox && !o.ListBox) {
+        // The look-back runs over hex digits, then reads "&#" or "&#x".
+        const auto first = static_cast<unsigned char>(a.text[0]);
+        if (IsDigitChar(first) || IsHexLetter(first) || first == '#' || first == 'x' ||
+            first == 'X')
+            return false;
+    }
+    return true;
+}
+
 }  // namespace zorvane

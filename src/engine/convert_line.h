@@ -41,4 +41,12 @@ bool EndsInOpenReference(std::string_view text);
 // numeric reference of the input's own markup can end at it.
 bool IsSafeCut(char before, const ConversionOptions& options, Encoding encoding);
 
+// Whether a line may be cut right before the byte `after`, even where a
+// reference is open: the character it starts never takes a terminator before
+// it, and in PHP mode its output begins with a byte that stops the line end's
+// look-back for an open reference.  The part before such a cut must not get
+// the terminator that ends a PHP line.  Cuts between two letters are allowed:
+// "\xC6|\xC6" gives "&#1046" and "&#1046".
+bool IsSafeCutBefore(char after, const ConversionOptions& options, Encoding encoding);
+
 }  // namespace zorvane
