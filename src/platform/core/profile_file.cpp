@@ -234,9 +234,9 @@ void ProfileFile::writeString(std::string_view section, std::string_view key,
         }
         text = std::move(*current);
     }
-    QString error;
+    std::string error;
     if (!WriteFileAtomically(path_, WithKey(std::move(text), section, key, value), &error)) {
-        throw ProfileWriteError(error.toStdString());
+        throw ProfileWriteError(error);
     }
 }
 

@@ -17,6 +17,7 @@
 namespace zorvane::platform {
 namespace {
 
+using testing::CountEntries;
 using testing::ReadBytes;
 using testing::ScratchDir;
 using testing::WriteBytes;
@@ -241,25 +242,35 @@ TEST(ProfileFile, FailedWriteThrowsAndLeavesTheFile) {
     EXPECT_EQ(ReadBytes(dir / "Zorvane.ini"), before);
 }
 
-TEST(ProfileFile, UnwritableFolderOrFullDiskThrows) {
+// A writable file in a folder the user may not write to is written in place;
+// a file that cannot be written, or a full disk, is an error that keeps it.
+TEST(ProfileFile, LockedFolderIsWrittenInPlaceFullDiskThrows) {
     ScratchDir dir;
     const std::string before = "[CheckBoxes]\r\nPhpBox=0\r\n";
     std::filesystem::create_directory(dir / "locked");
     WriteBytes(dir / "locked/Zorvane.ini", before);
+    WriteBytes(dir / "locked/ReadOnly.ini", before);
     ::chmod(dir.path().c_str(), 0755);
     ::chmod((dir / "locked/Zorvane.ini").c_str(), 0666);
+    ::chmod((dir / "locked/ReadOnly.ini").c_str(), 0444);
     ::chmod((dir / "locked").c_str(), 0555);
-    const int locked = testing::RunInChild([&] {
-        if (::geteuid() == 0 && ::setuid(testing::kNobody) != 0) return 2;
-        try {
-            ProfileFile(dir.q("locked/Zorvane.ini")).writeInteger("CheckBoxes", "PhpBox", -1);
-        } catch (const ProfileWriteError&) {
+    const auto writeAs = [&](const char* name) {
+        return testing::RunInChild([&] {
+            if (::geteuid() == 0 && ::setuid(testing::kNobody) != 0) return 2;
+            try {
+                ProfileFile(dir.q(std::string("locked/") + name))
+                    .writeInteger("CheckBoxes", "PhpBox", -1);
+            } catch (const ProfileWriteError&) {
+                return 1;
+            }
             return 0;
-        }
-        return 1;
-    });
-    EXPECT_EQ(locked, 0);
-    EXPECT_EQ(ReadBytes(dir / "locked/Zorvane.ini"), before);
+        });
+    };
+    EXPECT_EQ(writeAs("Zorvane.ini"), 0);
+    EXPECT_EQ(ReadBytes(dir / "locked/Zorvane.ini"), "[CheckBoxes]\r\nPhpBox=-1\r\n");
+    EXPECT_EQ(writeAs("ReadOnly.ini"), 1);
+    EXPECT_EQ(ReadBytes(dir / "locked/ReadOnly.ini"), before);
+    EXPECT_EQ(CountEntries(dir / "locked"), 2u);
 
     WriteBytes(dir / "Zorvane.ini", before);
     const int full = testing::RunInChild([&] {
