@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -296,6 +297,11 @@ int Convert(const Settings& settings, std::ostream& err) {
     } catch (const Failure& f) {
         err << kProgramName << ": " << f.what() << '\n';
         return f.status();
+    } catch (const std::bad_alloc&) {
+        // Unwinding has dropped the new output file; the old one stays.
+        err << kProgramName << ": out of memory while converting "
+            << (settings.input == "-" ? "standard input" : settings.input) << '\n';
+        return kExitFailure;
     }
 }
 
