@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGroupBox>
@@ -48,7 +47,6 @@ using platform::guarded;
 using platform::messages;
 
 constexpr const char* kDefaultFont = "MS Sans Serif";
-constexpr qint64 kMaxInputFileBytes = qint64{16} << 20;
 constexpr const char* kCheckSection = "CheckBoxes";
 constexpr const char* kComboSection = "ComboBoxes";
 constexpr const char* kAsciiKey = "MPAscii";
@@ -559,17 +557,16 @@ void TForm1::ClrBtnClick() {
 void TForm1::FileOpenD() {
     const auto choice = OFDialog->run();
     if (!choice) return;
-    // Beyond this the panes would stand still for minutes and take gigabytes;
-    // zorvane-convert handles files of any size.
-    if (QFileInfo(choice->path).size() > kMaxInputFileBytes) {
-        messages().errorBox(QString::fromUtf8("Файл слишком велик (больше 16 МБ)!"));
-        return;
-    }
     // The whole file is read before the panes change, so a failing read loses nothing.
     const platform::InputFile file = platform::ReadInputFile(choice->path);
     switch (file.status) {
         case platform::InputFile::Status::CannotOpen:
             messages().errorBox(QString::fromUtf8("Неверное имя файла!"));
+            return;
+        case platform::InputFile::Status::TooLarge:
+            // Beyond this the panes would stand still for minutes and take
+            // gigabytes; zorvane-convert handles files of any size.
+            messages().errorBox(QString::fromUtf8("Файл слишком велик (больше 16 МБ)!"));
             return;
         case platform::InputFile::Status::Empty:
             return;

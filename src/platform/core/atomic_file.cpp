@@ -1,7 +1,9 @@
 #include "platform/core/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,12 +34,15 @@ void SyncDirectory(const std::string& dir) {
     ::close(fd);
 }
 
-// Gives the unnamed file at fd a name beside target that nobody else uses.
+std::string TempPrefix(const std::string& target) { return target + ".new-"; }
+
+// Gives the unnamed file at fd a name beside target that nobody else uses,
+// the writer's process id in it.
 std::string LinkBeside(int fd, const std::string& target, int* code) {
     const std::string from = "/proc/self/fd/" + std::to_string(fd);
     for (unsigned attempt = 0;; ++attempt) {
         const std::string name =
-            target + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+            TempPrefix(target) + std::to_string(::getpid()) + "-" + std::to_string(attempt);
         if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return name;
         if (errno != EEXIST || attempt > 100) {
@@ -45,6 +50,28 @@ std::string LinkBeside(int fd, const std::string& target, int* code) {
             return {};
         }
     }
+}
+
+// A writer killed between naming its new file and renaming it leaves the
+// name behind; the next writer of the same target removes it.
+void RemoveLeftovers(const std::string& target) {
+    const std::string dir = DirectoryOf(target);
+    const std::string prefix = TempPrefix(target.substr(target.rfind('/') + 1));
+    DIR* const listing = ::opendir(dir.c_str());
+    if (!listing) return;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(prefix)) continue;
+        const std::string_view rest = name.substr(prefix.size());
+        const std::size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string_view::npos ||
+            rest.find_first_not_of("0123456789-") != std::string_view::npos)
+            continue;
+        const long pid = std::strtol(std::string(rest.substr(0, dash)).c_str(), nullptr, 10);
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            ::unlinkat(::dirfd(listing), entry->d_name, 0);
+    }
+    ::closedir(listing);
 }
 
 }  // namespace
@@ -102,6 +129,7 @@ bool AtomicFile::open(std::string* error) {
     }
 
     const std::string dir = DirectoryOf(target_);
+    RemoveLeftovers(target_);
     fd_ = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         // A file system without unnamed files: a named one, removed unless committed.
@@ -149,24 +177,26 @@ bool AtomicFile::commit(std::string* error) {
     }
     std::string name = std::move(tempName_);
     tempName_.clear();
-    if (!inPlace_ && name.empty()) {
+    if (inPlace_) {
+        const int closed = ::close(fd_);
+        fd_ = -1;
+        if (closed != 0) return fail(error, "Cannot write " + path_ + ": " + Reason(errno));
+        return true;
+    }
+    if (name.empty()) {
         int code = 0;
         name = LinkBeside(fd_, target_, &code);
         if (name.empty()) return fail(error, "Cannot save " + path_ + ": " + Reason(code));
     }
-    const int closed = ::close(fd_);
-    const int closeCode = errno;
-    fd_ = -1;
-    if (closed != 0) {
-        if (!name.empty()) ::unlink(name.c_str());
-        return fail(error, "Cannot write " + path_ + ": " + Reason(closeCode));
-    }
-    if (inPlace_) return true;
+    // Named and renamed back to back: the name stays only if a crash falls
+    // between the two, and then until the next save.
     if (::rename(name.c_str(), target_.c_str()) != 0) {
         const int code = errno;
         ::unlink(name.c_str());
         return fail(error, "Cannot save " + path_ + ": " + Reason(code));
     }
+    ::close(fd_);  // synced already: nothing is left to fail
+    fd_ = -1;
     SyncDirectory(DirectoryOf(target_));
     return true;
 }
