@@ -28,6 +28,7 @@ std::size_t ChunkConverter::LineGrowth() const {
 void ChunkConverter::Convert(const Chunk& chunk, std::string& out) {
     out_ = &out;
     dropPrefix_ = chunk.continued;
+    context_ = chunk.context;
     // Only the input's end leaves a piece without a break in a closed chunk.
     lastEndsLine_ = !chunk.open;
     LineSplitter splitter;
@@ -44,20 +45,33 @@ void ChunkConverter::Piece(std::string_view bytes, bool endsLine) {
         return;
     }
     scratch_.clear();
+    // The part that goes on a line cut without a safe place converts behind
+    // the context, whose own output is dropped with the prefix.
+    const bool behindContext = dropPrefix_ && !context_.empty();
+    std::size_t from = dropPrefix_ ? prefix_.size() : 0;
+    if (behindContext) {
+        part_.assign(context_);
+        part_ += kPartEnd;
+        AppendConvertedLine(scratch_, part_, options_, encoding_);
+        from += scratch_.size() - prefix_.size() - suffix_.size() - 1;
+        scratch_.clear();
+        part_.assign(context_);
+    } else {
+        part_.clear();
+    }
     std::size_t to = 0;
-    if (endsLine) {
+    if (endsLine && !behindContext) {
         AppendConvertedLine(scratch_, bytes, options_, encoding_);
         to = scratch_.size();
     } else {
         // Not the line's end, so no terminator for an open reference at the
         // end of a PHP line: a control byte after the part, which converts to
         // itself, keeps it off and goes with the wrapping.
-        part_.assign(bytes);
-        part_ += kPartEnd;
+        part_ += bytes;
+        if (!endsLine) part_ += kPartEnd;
         AppendConvertedLine(scratch_, part_, options_, encoding_);
-        to = scratch_.size() - suffix_.size() - 1;
+        to = endsLine ? scratch_.size() : scratch_.size() - suffix_.size() - 1;
     }
-    const std::size_t from = dropPrefix_ ? prefix_.size() : 0;
     out_->append(scratch_, from, to - from);
     if (endsLine) *out_ += eol_;
     dropPrefix_ = false;

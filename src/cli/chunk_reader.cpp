@@ -17,12 +17,12 @@ ChunkReader::ChunkReader(ByteSource& in, Utf8Validator* validator, const Convers
                          std::size_t size, std::size_t maxLines)
     : in_(in),
       validator_(validator),
+      encoding_(validator ? Encoding::Utf8 : Encoding::Windows1251),
       size_(std::max<std::size_t>(size, 1)),
       maxLines_(std::max<std::size_t>(maxLines, 1)) {
-    const Encoding encoding = validator ? Encoding::Utf8 : Encoding::Windows1251;
     for (int b = 0; b < 256; ++b) {
-        safeCuts_[b] = IsSafeCut(static_cast<char>(b), options, encoding);
-        safeCutsBefore_[b] = IsSafeCutBefore(static_cast<char>(b), options, encoding);
+        safeCuts_[b] = IsSafeCut(static_cast<char>(b), options, encoding_);
+        safeCutsBefore_[b] = IsSafeCutBefore(static_cast<char>(b), options, encoding_);
     }
 }
 
@@ -85,6 +85,8 @@ bool ChunkReader::Next(Chunk& chunk) {
     carry_.clear();
     chunk.continued = continued_;
     chunk.open = false;
+    chunk.context.assign(context_);
+    context_.clear();
 
     for (std::size_t want = size_;; want *= 2) {
         Fill(text, want);
@@ -106,14 +108,18 @@ bool ChunkReader::Next(Chunk& chunk) {
             continued_ = false;
             return true;
         }
-        if (const std::size_t cut = LastCut(text); cut > 0) {
-            carry_.assign(text, cut);
-            text.resize(cut);
-            chunk.open = true;
-            continued_ = true;
-            return true;
+        std::size_t cut = LastCut(text);
+        if (cut == 0) {
+            // Nowhere the rules allow: cut at the end, and let the next
+            // part go on from a context that stands for this one.
+            cut = text.size();
+            context_ = CutContext(chunk.context + text, encoding_);
         }
-        // Nowhere to cut yet: a longer piece of the line is read.
+        carry_.assign(text, cut);
+        text.resize(cut);
+        chunk.open = true;
+        continued_ = true;
+        return true;
     }
 }
 

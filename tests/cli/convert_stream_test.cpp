@@ -373,6 +373,34 @@ TEST(ConvertStream, NamesTheLineOfABadByteFarIntoTheInput) {
     }
 }
 
+// The inputs, in both encodings, under each set of options, in small chunks
+// on any threads, give what the window's run gives.
+void ExpectChunksGiveTheWhole(const std::vector<std::string>& inputs,
+                              std::initializer_list<const char*> optionSets) {
+    for (const char* words : optionSets) {
+        for (const bool utf8 : {false, true}) {
+            Settings s;
+            s.conversion = Opts(words);
+            s.utf8 = utf8;
+            const Encoding encoding = EncodingOf(s);
+            for (const std::string& input : inputs) {
+                const std::string text = utf8 ? ToUtf8(input) : input;
+                const std::string expected = Expected(text, s.conversion, encoding);
+                for (const std::size_t chunk : {1, 2, 3, 7, 64}) {
+                    for (const unsigned workers : kWorkerCounts) {
+                        SCOPED_TRACE("options '" + std::string(words) + "'" +
+                                     (utf8 ? ", UTF-8" : "") + ", chunk " + std::to_string(chunk) +
+                                     ", " + std::to_string(workers) + " workers, input " +
+                                     input.substr(0, 20) + "... of " +
+                                     std::to_string(input.size()) + " bytes");
+                        EXPECT_EQ(Stream(text, s, {chunk, workers}), expected);
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Lines of letters, and of letters and what follows them, in every length
 // around the chunk sizes: cut between two letters, each part converts as in
 // the whole line, in PHP mode too, where the line's end gets its ';'.
@@ -386,28 +414,31 @@ TEST(ConvertStream, CutsLinesOfLettersAnywhere) {
         while (mixed.size() < n) mixed += "\xC6\xE6\xB8\xA8\xDF";
         inputs.push_back(mixed + "\r\n" + mixed + "&#1");
     }
-    for (const char* words :
-         {"", "semi", "hex", "php", "php hex", "php semi", "php inhtml", "list php", "ascii php"}) {
-        for (const bool utf8 : {false, true}) {
-            Settings s;
-            s.conversion = Opts(words);
-            s.utf8 = utf8;
-            const Encoding encoding = EncodingOf(s);
-            for (const std::string& input : inputs) {
-                const std::string text = utf8 ? ToUtf8(input) : input;
-                const std::string expected = Expected(text, s.conversion, encoding);
-                for (const std::size_t chunk : {1, 2, 3, 7, 64}) {
-                    for (const unsigned workers : kWorkerCounts) {
-                        SCOPED_TRACE("options '" + std::string(words) + "'" +
-                                     (utf8 ? ", UTF-8" : "") + ", chunk " + std::to_string(chunk) +
-                                     ", " + std::to_string(workers) + " workers, input of " +
-                                     std::to_string(input.size()) + " bytes");
-                        EXPECT_EQ(Stream(text, s, {chunk, workers}), expected);
-                    }
-                }
-            }
-        }
+    ExpectChunksGiveTheWhole(inputs, {"", "semi", "hex", "php", "php hex", "php semi", "php inhtml",
+                                      "list php", "ascii php"});
+}
+
+// Lines where no cut is safe on its own (runs of digits and of "x" in PHP
+// mode, the input's own open references), in lengths around the chunk sizes:
+// the parts after a cut convert behind a context, and the line's end still
+// gets the ';' that the whole line gets.
+TEST(ConvertStream, CutsLinesWithNoSafePlace) {
+    std::vector<std::string> inputs;
+    for (const std::size_t n : {1, 2, 3, 7, 8, 63, 64, 65, 300}) {
+        const std::string digits(n, '5');
+        inputs.push_back(digits);
+        inputs.push_back("&#" + digits);
+        inputs.push_back("&#x" + digits + "aB" + digits);
+        inputs.push_back("&#" + digits + "a");
+        inputs.push_back("\xC6" + digits + "\r\n" + "\xE6" + digits + "f");
+        inputs.push_back(std::string(n, 'x') + "&#x" + std::string(n, 'f'));
+        std::string mixed;
+        while (mixed.size() < n) mixed += "#x&#";
+        inputs.push_back(mixed + digits);
     }
+    ExpectChunksGiveTheWhole(inputs,
+                             {"php", "php inhtml", "php hex", "php inhtml hex", "php semi inhtml",
+                              "php ascii inhtml", "inhtml", "list php inhtml"});
 }
 
 // Every chunk a reader gives, put together, and the size of the longest.
@@ -426,20 +457,30 @@ ChunksRead ReadChunks(ChunkReader& reader) {
     return read;
 }
 
-TEST(ChunkReader, CutsALineOfLettersIntoChunksOfItsSize) {
-    // A megabyte of letters without a break: memory is bounded only if it is
-    // cut like any other long line.
-    const std::string letters(kChunkOutput, '\xC6');
-    for (const char* words : {"", "php", "semi hex", "php inhtml", "ascii"}) {
-        for (const bool utf8 : {false, true}) {
-            SCOPED_TRACE(std::string(words) + (utf8 ? ", UTF-8" : ""));
-            const std::string input = utf8 ? ToUtf8(letters) : letters;
-            StringSource in(input);
-            Utf8Validator validator;
-            ChunkReader reader(in, utf8 ? &validator : nullptr, Opts(words), 64);
-            const ChunksRead chunks = ReadChunks(reader);
-            EXPECT_EQ(chunks.joined, input);
-            EXPECT_LE(chunks.longest, 64u);
+// A megabyte without a break: memory is bounded only if it is cut like any
+// other long line, letters and lines where no place is safe on its own too.
+TEST(ChunkReader, CutsLongLinesOfAnyBytesIntoChunksOfItsSize) {
+    std::string noSafePlace;  // digits and "x" in PHP mode
+    while (noSafePlace.size() < kChunkOutput) noSafePlace += "0123456789abcdefxxxx";
+    const struct {
+        std::string line;
+        std::vector<const char*> optionSets;
+    } cases[] = {
+        {std::string(kChunkOutput, '\xC6'), {"", "php", "semi hex", "php inhtml", "ascii"}},
+        {noSafePlace, {"php", "php hex", "php inhtml"}},
+    };
+    for (const auto& c : cases) {
+        for (const char* words : c.optionSets) {
+            for (const bool utf8 : {false, true}) {
+                SCOPED_TRACE(std::string(words) + (utf8 ? ", UTF-8" : ""));
+                const std::string input = utf8 ? ToUtf8(c.line) : c.line;
+                StringSource in(input);
+                Utf8Validator validator;
+                ChunkReader reader(in, utf8 ? &validator : nullptr, Opts(words), 64);
+                const ChunksRead chunks = ReadChunks(reader);
+                EXPECT_EQ(chunks.joined, input);
+                EXPECT_LE(chunks.longest, 64u);
+            }
         }
     }
 }
