@@ -523,6 +523,8 @@ void TForm1::LoadDefaults() {
 void TForm1::BitBtn2Click() {
     try {
         platform::ProfileFile ini(settingsPath());
+        // One replacement of the whole file, at the flush: never a mix of old and new.
+        ini.beginUpdate();
         for (const auto& [box, key] : optionCheckBoxes()) {
             ini.writeInteger(kCheckSection, key, box->isChecked() ? -1 : 0);
         }

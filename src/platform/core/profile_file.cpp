@@ -245,6 +245,7 @@ void ProfileFile::writeString(std::string_view section, std::string_view key,
                 .toStdString());
     }
     pending_ = WithKey(text(), section, key, value);
+    if (!gathering_) flush();
 }
 
 const std::string& ProfileFile::text() {
@@ -266,7 +267,10 @@ const std::string& ProfileFile::text() {
 }
 
 void ProfileFile::flush() {
+    gathering_ = false;
     if (!pending_) return;
+    const std::string bytes = std::move(*pending_);
+    pending_.reset();
     const QFileInfo info(path_);
     // A device or FIFO in the file's place is no settings file to replace.
     if (info.exists() && !info.isFile()) {
@@ -274,8 +278,7 @@ void ProfileFile::flush() {
             QStringLiteral("Cannot write to %1: it is no regular file").arg(path_).toStdString());
     }
     std::string error;
-    if (!WriteFileAtomically(path_, *pending_, &error)) throw ProfileWriteError(error);
-    pending_.reset();
+    if (!WriteFileAtomically(path_, bytes, &error)) throw ProfileWriteError(error);
 }
 
 }  // namespace zorvane::platform

@@ -38,11 +38,12 @@ inline constexpr std::int64_t kMostProfileBytes = std::int64_t{16} << 20;
 // names match without regard to ASCII case; values are Windows-1251 bytes,
 // read without surrounding blanks.  A file that is no regular file (after
 // links are followed) counts as missing.  Each read sees the file as it is
-// now, with the writes not yet flushed.  Writes are gathered: each changes
-// only its own key line (or adds the key at the end of its section, or the
-// section at the end of the file) and keeps every other byte, and flush puts
-// them all in place with one atomic replacement, so a crash or a full disk
-// leaves the old set of values or the new one, never a mix.
+// now, with the writes not yet flushed.  Each write changes only its own key
+// line (or adds the key at the end of its section, or the section at the end
+// of the file), keeps every other byte, and replaces the file atomically
+// before it returns; after beginUpdate the writes are gathered instead, and
+// flush puts them all in place with one atomic replacement, so a crash or a
+// full disk leaves the old set of values or the new one, never a mix.
 class ProfileFile {
 public:
     explicit ProfileFile(QString path);  // does not touch the file
@@ -55,15 +56,17 @@ public:
     std::string readString(std::string_view section, std::string_view key,
                            std::string_view def) const;
 
-    // ProfileWriteError, changing nothing, for what cannot stand in a
-    // settings line, or when the current file cannot be read.
+    // The writes that follow are gathered until flush.
+    void beginUpdate() { gathering_ = true; }
+    // ProfileWriteError, leaving the file as it was, for what cannot stand in
+    // a settings line, when the current file cannot be read, or when it
+    // cannot be replaced (read-only, even for root; no regular file; directory
+    // not writable and the file neither; disk full).  A writable file in a
+    // directory the user may not write to is written in place.
     void writeInteger(std::string_view section, std::string_view key, std::int32_t value);
     void writeString(std::string_view section, std::string_view key, std::string_view value);
-    // Replaces the file with the writes so far, durably.  ProfileWriteError,
-    // leaving the file as it was, when it cannot be replaced (read-only, even
-    // for root; no regular file; directory not writable and the file neither;
-    // disk full).  A writable file in a directory the user may not write to
-    // is written in place.
+    // Replaces the file with the gathered writes, durably, and ends the
+    // gathering; ProfileWriteError as for a write.
     void flush();
 
 private:
@@ -71,6 +74,7 @@ private:
 
     QString path_;
     std::optional<std::string> pending_;  // nothing until the first write
+    bool gathering_ = false;
 };
 
 }  // namespace zorvane::platform

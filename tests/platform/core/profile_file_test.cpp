@@ -82,6 +82,7 @@ TEST(ParseProfileInteger, ReadingRules) {
 const char kCyrillicFont[] = "\xCA\xF3\xF0\xFC\xE5\xF0 New";  // "Курьер New"
 
 void WriteLikeASave(ProfileFile& ini) {
+    ini.beginUpdate();
     ini.writeInteger("CheckBoxes", "InHtmlBox", -1);
     ini.writeInteger("CheckBoxes", "PhpBox", 0);
     ini.writeInteger("ComboBoxes", "PAlignBox", 3);
@@ -214,6 +215,7 @@ TEST(ProfileFile, WritesKeepEveryOtherByte) {
         ScratchDir dir;
         WriteBytes(dir / "Zorvane.ini", c.before);
         ProfileFile ini(dir.q("Zorvane.ini"));
+        ini.beginUpdate();
         ini.writeInteger("CheckBoxes", "PhpBox", 0);
         ini.writeInteger("CheckBoxes", "HexBox", -1);
         ini.writeString("ComboBoxes", "FontBox", "Arial");
@@ -234,6 +236,8 @@ TEST(ProfileFile, FailedWriteThrowsAndLeavesTheFile) {
     for (const char* name : {"readonly.ini", "folder.ini", "no-such-dir/Zorvane.ini"}) {
         SCOPED_TRACE(name);
         ProfileFile ini(dir.q(name));
+        EXPECT_THROW(ini.writeInteger("CheckBoxes", "PhpBox", -1), ProfileWriteError);
+        ini.beginUpdate();
         ini.writeInteger("CheckBoxes", "PhpBox", -1);
         EXPECT_THROW(ini.flush(), ProfileWriteError);
     }
@@ -321,6 +325,7 @@ TEST(ProfileFile, CrashDuringASaveLeavesTheOldOrTheNewSet) {
             try {
                 for (std::int32_t value = 0;; value = value == 0 ? -1 : 0) {
                     ProfileFile ini(dir.q("Zorvane.ini"));
+                    ini.beginUpdate();
                     for (const char* key : keys) ini.writeInteger("CheckBoxes", key, value);
                     ini.flush();
                 }
@@ -353,8 +358,7 @@ TEST(ProfileFile, ReadsOnlyARegularFileOfBoundedSize) {
         SCOPED_TRACE(name);
         ProfileFile ini(dir.q(name));
         EXPECT_EQ(ini.readInteger("CheckBoxes", "PhpBox", 42), 42);  // returns: no hang
-        ini.writeInteger("CheckBoxes", "PhpBox", -1);
-        EXPECT_THROW(ini.flush(), ProfileWriteError);
+        EXPECT_THROW(ini.writeInteger("CheckBoxes", "PhpBox", -1), ProfileWriteError);
     }
     {
         std::ofstream big(dir / "big.ini", std::ios::binary);
