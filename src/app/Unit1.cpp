@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFrame>
@@ -51,7 +50,6 @@ using platform::guarded;
 using platform::messages;
 
 constexpr const char* kDefaultFont = "MS Sans Serif";
-constexpr qint64 kMaxInputFileBytes = qint64{16} << 20;
 constexpr const char* kCheckSection = "CheckBoxes";
 constexpr const char* kComboSection = "ComboBoxes";
 constexpr const char* kAsciiKey = "MPAscii";
@@ -570,6 +568,8 @@ void TForm1::BitBtn2Click() {
         // that cannot be made fails the write below.
         platform::MakeSettingsFolder(programDirectory());
         platform::ProfileFile ini(settingsPath());
+        // One replacement of the whole file, at the flush: never a mix of old and new.
+        ini.beginUpdate();
         for (const auto& [box, key] : optionCheckBoxes()) {
             ini.writeInteger(kCheckSection, key, box->isChecked() ? -1 : 0);
         }
@@ -608,17 +608,16 @@ void TForm1::FileOpenD() {
 }
 
 void TForm1::openFile(const QString& path) {
-    // Beyond this the panes would stand still for minutes and take gigabytes;
-    // zorvane-convert handles files of any size.
-    if (QFileInfo(path).size() > kMaxInputFileBytes) {
-        messages().errorBox(QString::fromUtf8("Файл слишком велик (больше 16 МБ)!"));
-        return;
-    }
     // The whole file is read before the panes change, so a failing read loses nothing.
     const platform::LoadedFile file = platform::ReadInputFile(path);
     switch (file.status) {
         case platform::LoadedFile::Status::CannotOpen:
             messages().errorBox(QString::fromUtf8("Неверное имя файла!"));
+            return;
+        case platform::LoadedFile::Status::TooLarge:
+            // Beyond this the panes would stand still for minutes and take
+            // gigabytes; zorvane-convert handles files of any size.
+            messages().errorBox(QString::fromUtf8("Файл слишком велик (больше 16 МБ)!"));
             return;
         case platform::LoadedFile::Status::Empty:
             return;

@@ -38,7 +38,8 @@ Invocation ParseArguments(int argc, const char* const* argv,
     };
 
     app.add_option("FILE", s.input, "Input file; standard input when absent or -");
-    app.add_option("-o,--output", s.output, "Write to FILE, replaced only when all went well")
+    app.add_option("-o,--output", s.output,
+                   "Write to FILE, replaced only when all went well; - is standard output")
         ->type_name("FILE");
     app.add_flag("--utf8", s.utf8,
                  "Input and output are UTF-8 instead of Windows-1251 (a leading byte-order mark is "
@@ -97,6 +98,7 @@ Invocation ParseArguments(int argc, const char* const* argv,
     } else {
         s.templateDir = {templateDir};
     }
+    if (s.output == "-") s.output.clear();
     return {std::move(s), kExitOk};
 }
 

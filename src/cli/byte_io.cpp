@@ -6,8 +6,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <QString>
-
 #include "cli/failure.h"
 
 namespace zorvane::cli {
@@ -55,19 +53,19 @@ void StandardOutput::Write(std::string_view bytes) {
     }
 }
 
-OutputFile::OutputFile(const std::string& path) : file_(QString::fromStdString(path)) {
-    QString error;
-    if (!file_.open(&error)) throw Failure(kExitFailure, error.toStdString());
+OutputFile::OutputFile(const std::string& path) : file_(path) {
+    std::string error;
+    if (!file_.open(&error)) throw Failure(kExitFailure, error);
 }
 
 void OutputFile::Write(std::string_view bytes) {
-    QString error;
-    if (!file_.write(bytes, &error)) throw Failure(kExitFailure, error.toStdString());
+    std::string error;
+    if (!file_.write(bytes, &error)) throw Failure(kExitFailure, error);
 }
 
 void OutputFile::Commit() {
-    QString error;
-    if (!file_.commit(&error)) throw Failure(kExitFailure, error.toStdString());
+    std::string error;
+    if (!file_.commit(&error)) throw Failure(kExitFailure, error);
 }
 
 }  // namespace zorvane::cli

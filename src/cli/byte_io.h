@@ -44,7 +44,9 @@ public:
 };
 
 // A file replaced as a whole at Commit; dropped unless committed, so a failed
-// run leaves the previous file as it was.
+// run leaves the previous file as it was.  A device or FIFO is written in
+// place, as is a writable file in a directory the user may not write to.  The
+// name goes to the system byte for byte.
 class OutputFile final : public ByteSink {
 public:
     explicit OutputFile(const std::string& path);  // Failure for an unwritable target

@@ -4,12 +4,19 @@
 
 namespace zorvane::cli {
 
+namespace {
+
+// A control byte converts to itself in every mode and is no digit.
+constexpr char kPartEnd = '\x01';
+
+}  // namespace
+
 ChunkConverter::ChunkConverter(const ConversionOptions& options, Encoding encoding, bool lf)
     : options_(options), encoding_(encoding), eol_(lf ? "\n" : "\r\n") {
     // A control byte converts to itself in every mode, so what stands around
     // it is the wrapping: list item, echo, or nothing.
-    const std::string wrapped = ConvertLine("\x01", options_);
-    const std::size_t marker = wrapped.find('\x01');
+    const std::string wrapped = ConvertLine(std::string_view(&kPartEnd, 1), options_);
+    const std::size_t marker = wrapped.find(kPartEnd);
     prefix_ = wrapped.substr(0, marker);
     suffix_ = wrapped.substr(marker + 1);
 }
@@ -21,6 +28,7 @@ std::size_t ChunkConverter::LineGrowth() const {
 void ChunkConverter::Convert(const Chunk& chunk, std::string& out) {
     out_ = &out;
     dropPrefix_ = chunk.continued;
+    context_ = chunk.context;
     // Only the input's end leaves a piece without a break in a closed chunk.
     lastEndsLine_ = !chunk.open;
     LineSplitter splitter;
@@ -37,9 +45,33 @@ void ChunkConverter::Piece(std::string_view bytes, bool endsLine) {
         return;
     }
     scratch_.clear();
-    AppendConvertedLine(scratch_, bytes, options_, encoding_);
-    const std::size_t from = dropPrefix_ ? prefix_.size() : 0;
-    const std::size_t to = endsLine ? scratch_.size() : scratch_.size() - suffix_.size();
+    // The part that goes on a line cut without a safe place converts behind
+    // the context, whose own output is dropped with the prefix.
+    const bool behindContext = dropPrefix_ && !context_.empty();
+    std::size_t from = dropPrefix_ ? prefix_.size() : 0;
+    if (behindContext) {
+        part_.assign(context_);
+        part_ += kPartEnd;
+        AppendConvertedLine(scratch_, part_, options_, encoding_);
+        from += scratch_.size() - prefix_.size() - suffix_.size() - 1;
+        scratch_.clear();
+        part_.assign(context_);
+    } else {
+        part_.clear();
+    }
+    std::size_t to = 0;
+    if (endsLine && !behindContext) {
+        AppendConvertedLine(scratch_, bytes, options_, encoding_);
+        to = scratch_.size();
+    } else {
+        // Not the line's end, so no terminator for an open reference at the
+        // end of a PHP line: a control byte after the part, which converts to
+        // itself, keeps it off and goes with the wrapping.
+        part_ += bytes;
+        if (!endsLine) part_ += kPartEnd;
+        AppendConvertedLine(scratch_, part_, options_, encoding_);
+        to = endsLine ? scratch_.size() : scratch_.size() - suffix_.size() - 1;
+    }
     out_->append(scratch_, from, to - from);
     if (endsLine) *out_ += eol_;
     dropPrefix_ = false;

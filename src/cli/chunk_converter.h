@@ -35,6 +35,8 @@ private:
     std::string_view eol_;
     std::string prefix_, suffix_;  // what the engine wraps around a line's body
     std::string scratch_;
+    std::string part_;     // a part of a line, with what goes around it
+    std::string context_;  // the chunk's context, for its first piece
     std::string* out_ = nullptr;
     bool dropPrefix_ = false;    // the next piece goes on with a line already begun
     bool lastEndsLine_ = false;  // the chunk's last piece ends its line

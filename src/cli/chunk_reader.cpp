@@ -17,10 +17,13 @@ ChunkReader::ChunkReader(ByteSource& in, Utf8Validator* validator, const Convers
                          std::size_t size, std::size_t maxLines)
     : in_(in),
       validator_(validator),
+      encoding_(validator ? Encoding::Utf8 : Encoding::Windows1251),
       size_(std::max<std::size_t>(size, 1)),
       maxLines_(std::max<std::size_t>(maxLines, 1)) {
-    const Encoding encoding = validator ? Encoding::Utf8 : Encoding::Windows1251;
-    for (int b = 0; b < 256; ++b) safeCuts_[b] = IsSafeCut(static_cast<char>(b), options, encoding);
+    for (int b = 0; b < 256; ++b) {
+        safeCuts_[b] = IsSafeCut(static_cast<char>(b), options, encoding_);
+        safeCutsBefore_[b] = IsSafeCutBefore(static_cast<char>(b), options, encoding_);
+    }
 }
 
 void ChunkReader::Fill(std::string& text, std::size_t want) {
@@ -68,12 +71,22 @@ std::size_t ChunkReader::LineLimit(std::string_view text) const {
     return text.size();
 }
 
+std::size_t ChunkReader::LastCut(std::string_view text) const {
+    for (std::size_t cut = text.size(); cut > 0; --cut) {
+        if (safeCuts_[static_cast<unsigned char>(text[cut - 1])]) return cut;
+        if (cut < text.size() && safeCutsBefore_[static_cast<unsigned char>(text[cut])]) return cut;
+    }
+    return 0;
+}
+
 bool ChunkReader::Next(Chunk& chunk) {
     std::string& text = chunk.text;
     text.assign(carry_);
     carry_.clear();
     chunk.continued = continued_;
     chunk.open = false;
+    chunk.context.assign(context_);
+    context_.clear();
 
     for (std::size_t want = size_;; want *= 2) {
         Fill(text, want);
@@ -95,18 +108,18 @@ bool ChunkReader::Next(Chunk& chunk) {
             continued_ = false;
             return true;
         }
-        const auto lastSafe = std::find_if(text.rbegin(), text.rend(), [this](char c) {
-            return safeCuts_[static_cast<unsigned char>(c)];
-        });
-        if (lastSafe != text.rend()) {
-            const auto cut = static_cast<std::size_t>(text.rend() - lastSafe);
-            carry_.assign(text, cut);
-            text.resize(cut);
-            chunk.open = true;
-            continued_ = true;
-            return true;
+        std::size_t cut = LastCut(text);
+        if (cut == 0) {
+            // Nowhere the rules allow: cut at the end, and let the next
+            // part go on from a context that stands for this one.
+            cut = text.size();
+            context_ = CutContext(chunk.context + text, encoding_);
         }
-        // Nowhere to cut: a line of letters, taken whole however long.
+        carry_.assign(text, cut);
+        text.resize(cut);
+        chunk.open = true;
+        continued_ = true;
+        return true;
     }
 }
 

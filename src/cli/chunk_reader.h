@@ -8,18 +8,24 @@
 
 #include "cli/byte_io.h"
 #include "cli/utf8.h"
+#include "engine/encoding.h"
 #include "engine/options.h"
 
 namespace zorvane::cli {
 
 // A stretch of the input that converts on its own, so that chunks can be
 // converted in any order.  It ends after a line break, or inside a line longer
-// than a chunk right after a byte that is no reference: no terminator can be
-// pending there, so each part converts as it would in the whole line.
+// than a chunk where the engine allows a cut (IsSafeCut, IsSafeCutBefore): no
+// terminator can be missed there, so each part converts as it would in the
+// whole line.  A line with no such place is cut anyway, and the next part
+// carries a context (CutContext), so that chunks stay of their size.
 struct Chunk {
     std::string text;        // the input's bytes, UTF-8 or Windows-1251
     bool continued = false;  // starts inside a line that an earlier chunk began
-    bool open = false;       // ends inside a line that a later chunk goes on with
+    // Where that line was cut where the rules allow no cut: characters that
+    // stand for what came before, converted first and dropped (CutContext).
+    std::string context;
+    bool open = false;  // ends inside a line that a later chunk goes on with
 };
 
 // Reads the input and cuts it into chunks of about size bytes and at most
@@ -43,11 +49,17 @@ private:
 
     ByteSource& in_;
     Utf8Validator* validator_;
-    std::array<bool, 256> safeCuts_{};  // the bytes after which a line may be cut
+    Encoding encoding_;
+    // Where a line may be cut in text, found from its end: 0 for nowhere.
+    std::size_t LastCut(std::string_view text) const;
+
+    std::array<bool, 256> safeCuts_{};        // the bytes after which a line may be cut
+    std::array<bool, 256> safeCutsBefore_{};  // the bytes before which it may be cut
     std::size_t size_;
     std::size_t maxLines_;
-    std::string carry_;  // what followed the last cut
-    std::string raw_;    // UTF-8 not yet checked
+    std::string carry_;    // what followed the last cut
+    std::string context_;  // the next chunk's context
+    std::string raw_;      // UTF-8 not yet checked
     bool continued_ = false;
     bool skipLf_ = false;  // the last chunk ended with CR
     bool ended_ = false;

@@ -2,7 +2,8 @@
 
 // zorvane-convert, the batch converter on the window's engine.  ParseArguments
 // (arguments.h) maps the command line to Settings; Convert (convert.h) opens
-// the input (byte_io.h), builds the frame with AssembleFrame, and streams:
+// the input (byte_io.h), builds the frame with AssembleFrame over the template
+// files (template_files.h), whose lines it streams in later, and streams:
 // ChunkReader (chunk_reader.h) reads the input, checked by Utf8Validator
 // (utf8.h) for --utf8, and cuts it into chunks that convert on their own;
 // worker threads turn each into output with ChunkConverter
@@ -18,4 +19,5 @@
 #include "cli/document_output.h"
 #include "cli/failure.h"
 #include "cli/line_splitter.h"
+#include "cli/template_files.h"
 #include "cli/utf8.h"

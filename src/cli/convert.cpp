@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -18,7 +19,6 @@
 #include "cli/document_output.h"
 #include "cli/failure.h"
 #include "cli/utf8.h"
-#include "platform/core/template_reader.h"
 
 namespace zorvane::cli {
 
@@ -242,9 +242,9 @@ StreamShape DefaultShape() {
 }
 
 void ConvertStream(ByteSource& in, ByteSink& out, const Frame& frame, const Settings& settings,
-                   const StreamShape& shape) {
+                   const StreamShape& shape, const TemplateFiles* templates) {
     DocumentOutput document(out, settings.lf);
-    document.WriteLines(frame.head);
+    WriteHead(document, frame, templates, settings.conversion, EncodingOf(settings));
 
     std::optional<Utf8Validator> validator;
     if (settings.utf8) validator.emplace();
@@ -264,7 +264,7 @@ void ConvertStream(ByteSource& in, ByteSink& out, const Frame& frame, const Sett
         ConvertInline(reader, document, Worker(settings), outputRoom);
     }
 
-    document.WriteLines(frame.tail);
+    WriteTail(document, frame, templates, settings.conversion, EncodingOf(settings));
     document.Flush();
 }
 
@@ -272,7 +272,7 @@ int Convert(const Settings& settings, std::ostream& err) {
     try {
         InputFile in(settings.input);
 
-        const platform::TemplateDirectory templates(settings.templateDir);
+        const TemplateFiles templates(settings.templateDir);
         Frame frame;
         try {
             frame = AssembleFrame(
@@ -286,16 +286,21 @@ int Convert(const Settings& settings, std::ostream& err) {
 
         if (settings.output.empty()) {
             StandardOutput out;
-            ConvertStream(in, out, frame, settings);
+            ConvertStream(in, out, frame, settings, DefaultShape(), &templates);
         } else {
             OutputFile out(settings.output);
-            ConvertStream(in, out, frame, settings);
+            ConvertStream(in, out, frame, settings, DefaultShape(), &templates);
             out.Commit();
         }
         return kExitOk;
     } catch (const Failure& f) {
         err << kProgramName << ": " << f.what() << '\n';
         return f.status();
+    } catch (const std::bad_alloc&) {
+        // Unwinding has dropped the new output file; the old one stays.
+        err << kProgramName << ": out of memory while converting "
+            << (settings.input == "-" ? "standard input" : settings.input) << '\n';
+        return kExitFailure;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "cli/arguments.h"
 #include "cli/byte_io.h"
+#include "cli/template_files.h"
 #include "engine/assembler.h"
 
 namespace zorvane::cli {
@@ -29,10 +30,12 @@ StreamShape DefaultShape();
 // tail.  The input is read and cut into chunks at line breaks, the chunks
 // converted by shape.workers threads and written in order by the calling
 // thread, so the bytes are the same for any shape.  Uses settings'
-// conversion, utf8 and lf only.  Throws Failure: of the failures, the one
+// conversion, utf8 and lf only.  With templates, their lines are streamed
+// into the frame at its marks.  Throws Failure: of the failures, the one
 // first in the document, so a write error before a bad input byte wins.
 void ConvertStream(ByteSource& in, ByteSink& out, const Frame& frame, const Settings& settings,
-                   const StreamShape& shape = DefaultShape());
+                   const StreamShape& shape = DefaultShape(),
+                   const TemplateFiles* templates = nullptr);
 
 // The whole run after parsing: templates, input, conversion, output.  Returns
 // the exit status; every message goes to err, starting with the program name.

@@ -13,6 +13,12 @@ void DocumentOutput::WriteLines(const std::vector<std::string>& lines) {
     }
 }
 
+void DocumentOutput::WriteLinePart(std::string_view bytes, bool endsLine) {
+    buffer_ += bytes;
+    if (endsLine) buffer_ += eol_;
+    if (buffer_.size() >= blockSize_) Flush();
+}
+
 void DocumentOutput::WriteConverted(std::string_view bytes) {
     if (!buffer_.empty()) Flush();
     if (!bytes.empty()) out_.Write(bytes);

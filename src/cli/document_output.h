@@ -19,6 +19,8 @@ public:
 
     // Frame lines, each with its line end.
     void WriteLines(const std::vector<std::string>& lines);
+    // A piece of a frame line, the line end after the last.
+    void WriteLinePart(std::string_view bytes, bool endsLine);
     // A chunk's output.
     void WriteConverted(std::string_view bytes);
     // Passes on what is gathered; call once at the end.

@@ -1,17 +1,23 @@
 #include <QFile>
 #include <iostream>
+#include <new>
 
 #include "cli/cli.h"
 #include "platform/core/app_paths.h"
 
 int main(int argc, char** argv) {
     using namespace zorvane::cli;
-    // The same folders as the window's: the templates follow a portable copy,
-    // else the user's config folder, then the installed samples.
-    const auto programDir = ProgramDirectory(argc > 0 ? argv[0] : nullptr);
-    const Invocation call = ParseArguments(
-        argc, argv, zorvane::platform::TemplateFolders(QFile::decodeName(programDir.c_str())),
-        std::cout, std::cerr);
-    if (!call.settings) return call.exitStatus;
-    return Convert(*call.settings, std::cerr);
+    try {
+        // The same folders as the window's: the templates follow a portable copy,
+        // else the user's config folder, then the installed samples.
+        const auto programDir = ProgramDirectory(argc > 0 ? argv[0] : nullptr);
+        const Invocation call = ParseArguments(
+            argc, argv, zorvane::platform::TemplateFolders(QFile::decodeName(programDir.c_str())),
+            std::cout, std::cerr);
+        if (!call.settings) return call.exitStatus;
+        return Convert(*call.settings, std::cerr);
+    } catch (const std::bad_alloc&) {
+        std::cerr << kProgramName << ": out of memory\n";
+        return kExitFailure;
+    }
 }

@@ -23,26 +23,102 @@ std::string_view AlignName(int index, bool justifyAllowed) {
 
 bool IsOrdered(const ConversionOptions& o) { return o.LTypeBox != ListUnordered; }
 
-std::string Statement(std::string line, bool php) { return php ? PhpEcho(line) : line; }
-
 // A template line as the document holds it.  A NUL ends the line, not the
 // document, so the frame is always complete.
-std::string TemplateLine(std::string line, const ConversionOptions& o, Encoding encoding) {
-    if (const std::size_t nul = line.find('\0'); nul != std::string::npos) line.resize(nul);
-    if (o.MPAscii) return Statement(AsciiOnly(line, o), o.PhpBox);
-    if (encoding == Encoding::Utf8) return Statement(Cp1251ToUtf8(line), o.PhpBox);
-    return Statement(std::move(line), o.PhpBox);
+std::string TemplateLine(std::string_view line, const ConversionOptions& o, Encoding encoding) {
+    TemplateLineConverter converter(o, encoding);
+    std::string out;
+    converter.Begin(out);
+    converter.Piece(line, out);
+    converter.End(out);
+    return out;
 }
+
+void AppendPhpEscaped(std::string& out, std::string_view text) {
+    for (const char c : text) {
+        if (c == '"' || c == '$' || c == '\\') out += '\\';
+        out += c;
+    }
+}
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Keeps of text's end what EndsInOpenReference reads: the run of hex digits,
+// standing for itself by one digit or letter, and three bytes before it.
+void ShortenLookBack(std::string& text) {
+    if (text.size() <= 64) return;
+    std::size_t run = text.size();
+    bool letters = false;
+    while (run > 0 && IsHexDigit(text[run - 1])) {
+        letters = letters || !(text[run - 1] >= '0' && text[run - 1] <= '9');
+        --run;
+    }
+    const std::size_t from = run >= 3 ? run - 3 : 0;
+    std::string kept = text.substr(from, run - from);
+    if (run < text.size()) kept += letters ? 'a' : '0';
+    text = std::move(kept);
+}
+
+}  // namespace
+
+TemplateLineConverter::TemplateLineConverter(const ConversionOptions& options, Encoding encoding)
+    : options_(options), encoding_(encoding) {}
+
+void TemplateLineConverter::Begin(std::string& out) {
+    ended_ = false;
+    last_.clear();
+    tail_.clear();
+    if (options_.PhpBox) out += R"(echo ")";
+}
+
+void TemplateLineConverter::Piece(std::string_view bytes, std::string& out) {
+    if (ended_) return;
+    if (const std::size_t nul = bytes.find('\0'); nul != std::string_view::npos) {
+        bytes = bytes.substr(0, nul);
+        ended_ = true;
+    }
+    if (bytes.empty()) return;
+    std::string_view text = bytes;
+    if (options_.MPAscii) {
+        // The rules read the state the last byte left: it goes first again,
+        // and its own output is dropped.
+        const std::size_t drop = last_.empty() ? 0 : AsciiOnly(last_, options_).size();
+        scratch_ = AsciiOnly(last_ + std::string(bytes), options_);
+        scratch_.erase(0, drop);
+        last_.assign(1, bytes.back());
+        text = scratch_;
+    } else if (encoding_ == Encoding::Utf8) {
+        scratch_ = Cp1251ToUtf8(bytes);
+        text = scratch_;
+    }
+    if (options_.PhpBox) {
+        AppendPhpEscaped(out, text);
+        tail_ += text;
+        ShortenLookBack(tail_);
+    } else {
+        out += text;
+    }
+}
+
+void TemplateLineConverter::End(std::string& out) {
+    if (!options_.PhpBox) return;
+    // echo prints the next line right after this one.
+    if (EndsInOpenReference(tail_)) out += ';';
+    out += R"(";)";
+}
+
+namespace {
+
+std::string Statement(std::string line, bool php) { return php ? PhpEcho(line) : line; }
 
 }  // namespace
 
 std::string PhpEcho(std::string_view line) {
     std::string out = R"(echo ")";
     out.reserve(line.size() + 10);
-    for (const char c : line) {
-        if (c == '"' || c == '$' || c == '\\') out += '\\';
-        out += c;
-    }
+    AppendPhpEscaped(out, line);
     if (EndsInOpenReference(line)) out += ';';
     out += R"(";)";
     return out;
@@ -88,8 +164,7 @@ Frame AssembleFrame(const ConversionOptions& o, const TemplateSource& templates,
             finish({});
             return frame;
         }
-        for (auto& line : *headerLines)
-            header.push_back(TemplateLine(std::move(line), o, encoding));
+        for (const auto& line : *headerLines) header.push_back(TemplateLine(line, o, encoding));
         auto footerLines = templates.ReadLines(kFooterTemplate);
         if (!footerLines) {
             onError("Файл end_ptrn.htm не найден!");
@@ -97,11 +172,12 @@ Frame AssembleFrame(const ConversionOptions& o, const TemplateSource& templates,
             finish(std::move(header));
             return frame;
         }
-        for (auto& line : *footerLines)
-            frame.tail.push_back(TemplateLine(std::move(line), o, encoding));
+        frame.footerAt = frame.tail.size();
+        for (const auto& line : *footerLines) frame.tail.push_back(TemplateLine(line, o, encoding));
     }
     if (php) {
         header.insert(header.begin(), "<?php");
+        frame.headerAt = 1;
         frame.tail.push_back("?>");
     }
     finish(std::move(header));

@@ -33,6 +33,10 @@ struct Frame {
     std::vector<std::string> head;
     std::vector<std::string> tail;
     bool complete = true;  // false when a template was missing and reported
+    // Where the header's lines begin in head and the footer's in tail, for a
+    // caller that streams the templates into the frame instead.
+    std::size_t headerAt = 0;
+    std::size_t footerAt = 0;
 };
 
 // The frame in the given encoding: template lines are decoded to it, or under
@@ -49,6 +53,27 @@ void CheckBoxes(LineBuffer& outLines, const ConversionOptions& options,
 // that ends in an open numeric reference gets its ';' first, since echo
 // prints the next line right after it.
 std::string PhpEcho(std::string_view line);
+
+// A template line as the document holds it, converted piece by piece, so
+// that a caller may stream lines of any length: the pieces of a line
+// between Begin and End give what the whole line gives in AssembleFrame.
+// The line is Windows-1251; a NUL ends it.
+class TemplateLineConverter {
+public:
+    TemplateLineConverter(const ConversionOptions& options, Encoding encoding);
+
+    void Begin(std::string& out);
+    void Piece(std::string_view bytes, std::string& out);
+    void End(std::string& out);
+
+private:
+    ConversionOptions options_;
+    Encoding encoding_;
+    bool ended_ = false;  // a NUL was seen
+    std::string last_;    // the last byte so far, whose state the next piece goes on from
+    std::string tail_;    // as much of the text's end as the look-back for an open reference reads
+    std::string scratch_;
+};
 
 // The opening lines by alignment index, as both modes write them.
 std::string ListOpening(const ConversionOptions& options);

@@ -1,5 +1,6 @@
 #include "convert_line.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -304,6 +305,54 @@ bool IsSafeCut(char before, const ConversionOptions& o, Encoding encoding) {
             return false;
     }
     return true;
+}
+
+bool IsSafeCutBefore(char after, const ConversionOptions& o, Encoding encoding) {
+    const auto c = static_cast<unsigned char>(after);
+    // In UTF-8 only a lead byte starts a character; any character above ASCII
+    // becomes a reference or itself, neither of which needs a ';' before it.
+    if (encoding == Encoding::Utf8 && c >= 0x80) return c >= 0xC0;
+    const Action& a = TableFor(o)[c];
+    if (a.kind == kCopyCheck) return false;
+    if (o.PhpBox && !o.ListBox) {
+        // The look-back runs over hex digits, then reads "&#" or "&#x".
+        const auto first = static_cast<unsigned char>(a.text[0]);
+        if (IsDigitChar(first) || IsHexLetter(first) || first == '#' || first == 'x' ||
+            first == 'X')
+            return false;
+    }
+    return true;
+}
+
+std::string CutContext(std::string_view before, Encoding encoding) {
+    // The look-back reads a run of hex digits, which copy as themselves, and
+    // three bytes before it: four characters give at least three bytes, even
+    // where the first of them gets a ';' in front.  The run is kept as its
+    // first digit, which may take a ';' as the real one does, and a letter
+    // where a letter follows, for the look-back's "decimal or not".
+    std::size_t run = before.size();
+    while (run > 0 && (IsDigitChar(static_cast<unsigned char>(before[run - 1])) ||
+                       IsHexLetter(static_cast<unsigned char>(before[run - 1]))))
+        --run;
+    std::size_t from = run;
+    for (int chars = 0; chars < 4 && from > 0; ++chars) {
+        --from;
+        // A UTF-8 character starts at a byte that is no continuation byte.
+        while (encoding == Encoding::Utf8 && from > 0 &&
+               (static_cast<unsigned char>(before[from]) & 0xC0) == 0x80)
+            --from;
+    }
+    std::string context(before.substr(from, run - from));
+    if (run < before.size()) {
+        const char first = before[run];
+        context += first;
+        const std::string_view rest = before.substr(run + 1);
+        const bool letters = std::any_of(rest.begin(), rest.end(), [](char c) {
+            return IsHexLetter(static_cast<unsigned char>(c));
+        });
+        if (letters && IsDigitChar(static_cast<unsigned char>(first))) context += 'a';
+    }
+    return context;
 }
 
 }  // namespace zorvane

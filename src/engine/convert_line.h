@@ -41,4 +41,22 @@ bool EndsInOpenReference(std::string_view text);
 // numeric reference of the input's own markup can end at it.
 bool IsSafeCut(char before, const ConversionOptions& options, Encoding encoding);
 
+// Whether a line may be cut right before the byte `after`, even where a
+// reference is open: the character it starts never takes a terminator before
+// it, and in PHP mode its output begins with a byte that stops the line end's
+// look-back for an open reference.  The part before such a cut must not get
+// the terminator that ends a PHP line.  Cuts between two letters are allowed:
+// "\xC6|\xC6" gives "&#1046" and "&#1046".
+bool IsSafeCutBefore(char after, const ConversionOptions& options, Encoding encoding);
+
+// Where a line has no such place (a run of digits, or of "x", in PHP mode), it
+// may be cut between any two characters if the part after the cut is
+// converted behind a context, whose own output is dropped: a few characters
+// that stand for all of the line before the cut, giving the rules the state
+// they have there and the line end's look-back what it would read.
+//   CutContext("\xC6" + 200 digits) == "\xC6" "5": the letter and one digit.
+// before is the line up to the cut; with the context of an earlier cut in
+// front, since only the end counts.  At most 18 bytes.
+std::string CutContext(std::string_view before, Encoding encoding);
+
 }  // namespace zorvane

@@ -168,7 +168,7 @@ const std::string kInputs[] = {
     "5\n\xC6"
     "b\r$x\\y \"q\" <b>&amp;</b>\r\n\r\n",
     Prose(40) + "\r\n" + Prose(7),
-    std::string(300, '\xC6') + "5;5\r\n" + std::string(50, '\xC6'),  // no place to cut
+    std::string(300, '\xC6') + "5;5\r\n" + std::string(50, '\xC6'),  // cut between letters
     std::string("a\xC6\0b\r\nc", 7),                                 // the text ends at NUL
     std::string(200, '\xAB') + "5\r\n" + std::string(100, '\xBB'),  // signs, references under ascii
     "&#1046\r\n5&#x41f\r\nb&#12;3&#",               // the input's own references in PHP mode
@@ -351,6 +351,118 @@ TEST(ConvertStream, NamesTheLineOfABadByteFarIntoTheInput) {
     }
 }
 
+// The inputs, in both encodings, under each set of options, in small chunks
+// on any threads, give what the window's run gives.
+void ExpectChunksGiveTheWhole(const std::vector<std::string>& inputs,
+                              std::initializer_list<const char*> optionSets) {
+    for (const char* words : optionSets) {
+        for (const bool utf8 : {false, true}) {
+            Settings s;
+            s.conversion = Opts(words);
+            s.utf8 = utf8;
+            const Encoding encoding = EncodingOf(s);
+            for (const std::string& input : inputs) {
+                const std::string text = utf8 ? ToUtf8(input) : input;
+                const std::string expected = Expected(text, s.conversion, encoding);
+                for (const std::size_t chunk : {1, 2, 3, 7, 64}) {
+                    for (const unsigned workers : kWorkerCounts) {
+                        SCOPED_TRACE("options '" + std::string(words) + "'" +
+                                     (utf8 ? ", UTF-8" : "") + ", chunk " + std::to_string(chunk) +
+                                     ", " + std::to_string(workers) + " workers, input " +
+                                     input.substr(0, 20) + "... of " +
+                                     std::to_string(input.size()) + " bytes");
+                        EXPECT_EQ(Stream(text, s, {chunk, workers}), expected);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Lines of letters, and of letters and what follows them, in every length
+// around the chunk sizes: cut between two letters, each part converts as in
+// the whole line, in PHP mode too, where the line's end gets its ';'.
+TEST(ConvertStream, CutsLinesOfLettersAnywhere) {
+    std::vector<std::string> inputs;
+    for (const std::size_t n : {1, 2, 3, 7, 8, 63, 64, 65, 300}) {
+        inputs.push_back(std::string(n, '\xC6'));                     // Ж...Ж
+        inputs.push_back(std::string(n, '\xE6') + "5\r\n" + "\xC6");  // ж...ж5, Ж
+        inputs.push_back("5" + std::string(n, '\xA8') + "b;\r\n");    // 5Ё...Ёb;
+        std::string mixed;
+        while (mixed.size() < n) mixed += "\xC6\xE6\xB8\xA8\xDF";
+        inputs.push_back(mixed + "\r\n" + mixed + "&#1");
+    }
+    ExpectChunksGiveTheWhole(inputs, {"", "semi", "hex", "php", "php hex", "php semi", "php inhtml",
+                                      "list php", "ascii php"});
+}
+
+// Lines where no cut is safe on its own (runs of digits and of "x" in PHP
+// mode, the input's own open references), in lengths around the chunk sizes:
+// the parts after a cut convert behind a context, and the line's end still
+// gets the ';' that the whole line gets.
+TEST(ConvertStream, CutsLinesWithNoSafePlace) {
+    std::vector<std::string> inputs;
+    for (const std::size_t n : {1, 2, 3, 7, 8, 63, 64, 65, 300}) {
+        const std::string digits(n, '5');
+        inputs.push_back(digits);
+        inputs.push_back("&#" + digits);
+        inputs.push_back("&#x" + digits + "aB" + digits);
+        inputs.push_back("&#" + digits + "a");
+        inputs.push_back("\xC6" + digits + "\r\n" + "\xE6" + digits + "f");
+        inputs.push_back(std::string(n, 'x') + "&#x" + std::string(n, 'f'));
+        std::string mixed;
+        while (mixed.size() < n) mixed += "#x&#";
+        inputs.push_back(mixed + digits);
+    }
+    ExpectChunksGiveTheWhole(inputs,
+                             {"php", "php inhtml", "php hex", "php inhtml hex", "php semi inhtml",
+                              "php ascii inhtml", "inhtml", "list php inhtml"});
+}
+
+// Every chunk a reader gives, put together, and the size of the longest.
+struct ChunksRead {
+    std::string joined;
+    std::size_t longest = 0;
+};
+
+ChunksRead ReadChunks(ChunkReader& reader) {
+    ChunksRead read;
+    Chunk chunk;
+    while (reader.Next(chunk)) {
+        read.joined += chunk.text;
+        read.longest = std::max(read.longest, chunk.text.size());
+    }
+    return read;
+}
+
+// A megabyte without a break: memory is bounded only if it is cut like any
+// other long line, letters and lines where no place is safe on its own too.
+TEST(ChunkReader, CutsLongLinesOfAnyBytesIntoChunksOfItsSize) {
+    std::string noSafePlace;  // digits and "x" in PHP mode
+    while (noSafePlace.size() < kChunkOutput) noSafePlace += "0123456789abcdefxxxx";
+    const struct {
+        std::string line;
+        std::vector<const char*> optionSets;
+    } cases[] = {
+        {std::string(kChunkOutput, '\xC6'), {"", "php", "semi hex", "php inhtml", "ascii"}},
+        {noSafePlace, {"php", "php hex", "php inhtml"}},
+    };
+    for (const auto& c : cases) {
+        for (const char* words : c.optionSets) {
+            for (const bool utf8 : {false, true}) {
+                SCOPED_TRACE(std::string(words) + (utf8 ? ", UTF-8" : ""));
+                const std::string input = utf8 ? ToUtf8(c.line) : c.line;
+                StringSource in(input);
+                Utf8Validator validator;
+                ChunkReader reader(in, utf8 ? &validator : nullptr, Opts(words), 64);
+                const ChunksRead chunks = ReadChunks(reader);
+                EXPECT_EQ(chunks.joined, input);
+                EXPECT_LE(chunks.longest, 64u);
+            }
+        }
+    }
+}
+
 TEST(ChunkReader, KeepsToItsCountOfLines) {
     // Empty lines give the most output a byte: they are cut by their count.
     const std::string input = std::string(1000, '\n') + "\r\n\r\n\r\r\n";
@@ -373,15 +485,9 @@ TEST(ChunkReader, CutsLongLinesWhereTheyMayBeCut) {
     const std::string input = line + "\n" + line;
     StringSource in(input);
     ChunkReader reader(in, nullptr, {}, 64);
-    Chunk chunk;
-    std::string joined;
-    std::size_t longest = 0;
-    while (reader.Next(chunk)) {
-        joined += chunk.text;
-        longest = std::max(longest, chunk.text.size());
-    }
-    EXPECT_EQ(joined, input);
-    EXPECT_LE(longest, 64u);
+    const ChunksRead chunks = ReadChunks(reader);
+    EXPECT_EQ(chunks.joined, input);
+    EXPECT_LE(chunks.longest, 64u);
 }
 
 }  // namespace

@@ -213,5 +213,58 @@ TEST_F(WorkedExample, FrameDoesNotDependOnTheLines) {
     EXPECT_FALSE(AssembleFrame(Opts("html"), templates, log.Sink()).complete);
 }
 
+// A template line streamed in pieces, cut anywhere, gives what the whole line
+// gives in the frame: the ';' for a reference left open, the NUL that ends
+// the line, the rules' state across the cuts under MPAscii.
+TEST(TemplateLineConverter, PiecesGiveTheWholeLine) {
+    const std::string lines[] = {
+        "<p>\xC6\xE8\xE2\xEE\xE9 $5 C:\\dir \"q\"</p>",
+        "&#1046",
+        std::string("&#") + std::string(200, '5'),
+        std::string("&#x") + std::string(100, '4') + "b" + std::string(100, '1'),
+        std::string("x&#") + std::string(100, '1') + "a",
+        std::string(150, 'a') + "&#12",
+        std::string("a\0&#12", 6),
+        "\xAB"
+        "5\xBB;\xC6"
+        "b" +
+            std::string(70, '\xC6') + "9",
+    };
+    for (const char* words :
+         {"html", "html php", "html ascii", "html ascii php semi", "html hex ascii"}) {
+        for (const Encoding encoding : {Encoding::Windows1251, Encoding::Utf8}) {
+            const ConversionOptions o = Opts(words);
+            for (const std::string& line : lines) {
+                FakeTemplates templates;
+                templates.files["beg_ptrn.htm"] = {line};
+                templates.files["end_ptrn.htm"] = {};
+                ErrorLog log;
+                const Frame frame = AssembleFrame(o, templates, log.Sink(), encoding);
+                ASSERT_EQ(frame.head.size(), frame.headerAt + 1);
+                const std::string& whole = frame.head[frame.headerAt];
+                // The line up to its NUL, in the output's form, echoed in PHP mode.
+                std::string text = line.substr(0, line.find('\0'));
+                if (o.MPAscii) {
+                    text = AsciiOnly(text, o);
+                } else if (encoding == Encoding::Utf8) {
+                    text = Cp1251ToUtf8(text);
+                }
+                EXPECT_EQ(whole, o.PhpBox ? PhpEcho(text) : text);
+                for (const std::size_t piece : {1, 2, 3, 7, 64}) {
+                    SCOPED_TRACE(std::string(words) + ", pieces of " + std::to_string(piece) +
+                                 ", line of " + std::to_string(line.size()));
+                    TemplateLineConverter converter(o, encoding);
+                    std::string out;
+                    converter.Begin(out);
+                    for (std::size_t at = 0; at < line.size(); at += piece)
+                        converter.Piece(std::string_view(line).substr(at, piece), out);
+                    converter.End(out);
+                    EXPECT_EQ(out, whole);
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zorvane

@@ -5,16 +5,21 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -210,6 +215,588 @@ TEST(HugeHeaderTemplate, ConvertsInHtmlAndPhpMode) {
                       expected.back());
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// The fault table: each row sets a scene up in a fresh directory, runs
+// zorvane-convert once under an address-space limit, so that a runaway cannot
+// take the machine, and checks the exit status, the message, the old -o
+// target, the files left, the output and the peak memory.
+
+constexpr double kMostPeakMiB = 32;
+
+// The program under test; ZORVANE_CONVERT in the environment names another
+// build of it, to see which rows an older one fails.
+std::string Program() {
+    const char* other = std::getenv("ZORVANE_CONVERT");
+    return other ? other : ZORVANE_CONVERT;
+}
+constexpr rlim_t kAddressSpaceGuard = rlim_t{1} << 30;
+
+const std::string kOldPage = "<html>the page converted last time</html>\r\n";
+
+struct Scene {
+    ScratchDir dir;
+    std::vector<std::string> args;
+    std::string target;           // the -o file whose old bytes must stay, or ""
+    std::string stdinPath;        // standard input from this file, "" for /dev/null
+    bool closedStdin = false;     // no standard input at all
+    std::size_t feedLetters = 0;  // bytes of letters written into a pipe as standard input
+    std::string fifoToRead;       // a FIFO that the test reads while the program runs
+    bool asNobody = false;        // run as the unprivileged user
+    rlim_t addressSpace = kAddressSpaceGuard;
+    rlim_t fileSize = RLIM_INFINITY;
+
+    fs::path operator/(std::string_view name) const { return dir / name; }
+    std::string path(std::string_view name) const { return (dir / name).string(); }
+    // The old page at name, given as the -o target.
+    void OldTarget(std::string_view name) {
+        target = path(name);
+        WriteBytes(target, kOldPage);
+        args.insert(args.end(), {"-o", target});
+    }
+    void Input(std::string_view name, std::string_view bytes) {
+        WriteBytes(dir / name, bytes);
+        args.push_back(path(name));
+    }
+};
+
+struct Outcome {
+    int status = -1;  // the exit status, or 128 + the signal
+    std::string err;
+    std::size_t outSize = 0;
+    std::string outHead, outTail;  // the first and last kEnds bytes of standard output
+    std::string fromFifo;
+    double peakMiB = 0;
+    double seconds = 0;
+};
+
+constexpr std::size_t kEnds = 256;
+
+Outcome RunScene(const Scene& scene) {
+    int out[2], feed[2] = {-1, -1};
+    if (::pipe2(out, O_CLOEXEC) != 0) return {};
+    if (scene.feedLetters > 0 && ::pipe2(feed, O_CLOEXEC) != 0) return {};
+    // The FIFO is held open for writing here as well, so that the reader
+    // waits for the program's bytes, and sees the end only once it is done,
+    // whether or not it ever opens the FIFO.
+    int fifo[2] = {-1, -1};
+    if (!scene.fifoToRead.empty()) {
+        fifo[0] = ::open(scene.fifoToRead.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        fifo[1] = ::open(scene.fifoToRead.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        ::fcntl(fifo[0], F_SETFL, 0);
+    }
+    const std::string err = scene.path(".err");
+    const Clock::time_point started = Clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const rlimit as{scene.addressSpace, scene.addressSpace};
+        ::setrlimit(RLIMIT_AS, &as);
+        if (scene.fileSize != RLIM_INFINITY) platform::testing::LimitFileSize(scene.fileSize);
+        int in = -1;
+        if (scene.feedLetters > 0) {
+            in = feed[0];
+        } else if (!scene.closedStdin) {
+            in = ::open(scene.stdinPath.empty() ? "/dev/null" : scene.stdinPath.c_str(), O_RDONLY);
+        }
+        if (in >= 0) {
+            ::dup2(in, 0);
+        } else {
+            ::close(0);
+        }
+        ::dup2(out[1], 1);
+        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(errFd, 2);
+        if (::chdir(scene.dir.path().c_str()) != 0) ::_exit(120);
+        if (scene.asNobody && (::setgid(platform::testing::kNobody) != 0 ||
+                               ::setuid(platform::testing::kNobody) != 0))
+            ::_exit(121);
+        std::vector<char*> argv;
+        std::string program = Program();
+        argv.push_back(program.data());
+        std::vector<std::string> copies = scene.args;
+        for (std::string& arg : copies) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(122);
+    }
+    ::close(out[1]);
+    if (feed[0] >= 0) ::close(feed[0]);
+    Outcome outcome;
+    std::thread feeder, fifoReader;
+    if (scene.feedLetters > 0) {
+        feeder = std::thread([&] {
+            const std::string block(kMiB, '\xC6');
+            for (std::size_t fed = 0; fed < scene.feedLetters; fed += block.size()) {
+                if (::write(feed[1], block.data(), block.size()) < 0) break;
+            }
+            ::close(feed[1]);
+        });
+    }
+    if (!scene.fifoToRead.empty()) {
+        fifoReader = std::thread([&] {
+            char bytes[4096];
+            for (ssize_t n; (n = ::read(fifo[0], bytes, sizeof bytes)) > 0;)
+                outcome.fromFifo.append(bytes, static_cast<std::size_t>(n));
+            ::close(fifo[0]);
+        });
+    }
+    // A run that hangs (on a FIFO, say) is stopped, and fails its row.
+    std::atomic<bool> ended = false;
+    std::thread watchdog([&] {
+        for (auto waited = Clock::duration(); !ended && waited < std::chrono::seconds(120);
+             waited += std::chrono::milliseconds(10))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!ended) ::kill(pid, SIGKILL);
+    });
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        const std::string_view got(buffer, static_cast<std::size_t>(n));
+        if (outcome.outHead.size() < kEnds) outcome.outHead += got.substr(0, kEnds);
+        outcome.outTail =
+            (outcome.outTail + std::string(got))
+                .substr(std::max<std::size_t>(outcome.outTail.size() + got.size(), kEnds) - kEnds);
+        outcome.outSize += got.size();
+    }
+    ::close(out[0]);
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    ended = true;
+    watchdog.join();
+    if (feeder.joinable()) feeder.join();
+    if (fifoReader.joinable()) {
+        ::close(fifo[1]);  // the program's end is closed too: the reader sees the end
+        fifoReader.join();
+    }
+    outcome.outHead.resize(std::min(outcome.outHead.size(), kEnds));
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    outcome.err = ReadBytes(err);
+    outcome.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    outcome.seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    return outcome;
+}
+
+// The smallest address space, to a megabyte, in which the program starts.
+rlim_t StartingAddressSpace() {
+    static const rlim_t found = [] {
+        rlim_t low = 1, high = 1024;  // MiB
+        while (low < high) {
+            const rlim_t mid = (low + high) / 2;
+            Scene scene;
+            scene.args = {"--version"};
+            scene.addressSpace = mid * kMiB;
+            if (RunScene(scene).status == 0) {
+                high = mid;
+            } else {
+                low = mid + 1;
+            }
+        }
+        return low * kMiB;
+    }();
+    return found;
+}
+
+struct FaultRow {
+    const char* name;
+    std::function<void(Scene&)> setUp;
+    int status;
+    std::string message;               // in standard error: "" for none at all
+    std::vector<std::string> entries;  // what the directory holds after, beside .err and inputs
+    std::function<void(const Scene&, const Outcome&)> check = {};  // anything else
+};
+
+// The files of the scene's directory but the ones the row did not make.
+std::vector<std::string> EntriesBesideInputs(const Scene& scene) {
+    std::vector<std::string> names;
+    for (const std::string& name : Entries(scene.dir.path())) {
+        if (name == ".err" || name.starts_with("in")) continue;
+        names.push_back(name);
+    }
+    return names;
+}
+
+void ExpectOutput(const Outcome& o, const std::string& whole) {
+    EXPECT_EQ(o.outSize, whole.size());
+    EXPECT_EQ(o.outHead, whole.substr(0, kEnds));
+}
+
+// A line of n letters as the output gives it, wrapped as the options wrap it.
+void ExpectLetters(const Outcome& o, std::size_t n, const std::string& head,
+                   const std::string& tail) {
+    EXPECT_EQ(o.outSize, head.size() + n * 6 + tail.size());
+    EXPECT_TRUE(o.outHead.starts_with(head + "&#1046&#1046")) << o.outHead.substr(0, 40);
+    EXPECT_TRUE(o.outTail.ends_with("&#1046&#1046" + tail)) << o.outTail;
+}
+
+bool IsKind(const fs::path& path, mode_t kind) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
+}
+
+const std::size_t kLongLine = 200 * kMiB;
+
+std::vector<FaultRow> FaultRows() {
+    const std::string cp1251Name = "\xF2\xE5\xF1\xF2";  // "тест" in Windows-1251
+    return {
+        // 1: memory stays bounded for one endless line of letters.
+        {"a 200 MB line of letters",
+         [](Scene& s) { s.feedLetters = kLongLine; },
+         0,
+         "",
+         {},
+         [](const Scene&, const Outcome& o) { ExpectLetters(o, kLongLine, "", "\r\n"); }},
+        {"a 200 MB line of letters, --php",
+         [](Scene& s) {
+             s.feedLetters = kLongLine;
+             s.args = {"--php"};
+         },
+         0,
+         "",
+         {},
+         [](const Scene&, const Outcome& o) {
+             ExpectLetters(o, kLongLine, "<?php\r\necho \"", ";\";\r\n?>\r\n");
+         }},
+        {"a 200 MB line of letters, --utf8",
+         [](Scene& s) {
+             FileWriter file(s / "in.txt");
+             file.repeat("\xD0\x96", kLongLine / 2);
+             file.close();
+             s.args = {"--utf8", s.path("in.txt")};
+         },
+         0,
+         "",
+         {},
+         [](const Scene&, const Outcome& o) { ExpectLetters(o, kLongLine / 2, "", "\r\n"); }},
+        {"a 200 MB line of digits after \"&#\", --php --in-html",
+         [](Scene& s) {
+             FileWriter file(s / "in.txt");
+             file.write("&#").repeat("5", kLongLine);
+             file.close();
+             s.args = {"--php", "--in-html", s.path("in.txt")};
+         },
+         0,
+         "",
+         {},
+         [](const Scene&, const Outcome& o) {
+             // No place is safe to cut on its own, and the end still gets its ';'.
+             const std::string tail = ";\";\r\n?>\r\n";
+             EXPECT_EQ(o.outSize, 13 + 2 + kLongLine + tail.size());
+             EXPECT_TRUE(o.outHead.starts_with("<?php\r\necho \"&#555")) << o.outHead;
+             EXPECT_TRUE(o.outTail.ends_with("555" + tail)) << o.outTail;
+         }},
+        // 2: an allocation that fails is a message, and the old target stays.
+        {"out of memory",
+         [](Scene& s) {
+             s.addressSpace = StartingAddressSpace() + 2 * kMiB;
+             s.Input("in.txt", std::string(kMiB, '\xC6'));
+             s.OldTarget("page.htm");
+         },
+         2,
+         "out of memory",
+         {"page.htm"}},
+        // 3: templates that never end count as missing; a big one is streamed.
+        {"header template on /dev/zero",
+         [](Scene& s) {
+             fs::create_symlink("/dev/zero", s / "beg_ptrn.htm");
+             WriteBytes(s / "end_ptrn.htm", "</html>\n");
+             s.args = {"--html-header", "--template-dir=" + s.dir.path().string()};
+             s.OldTarget("page.htm");
+         },
+         1,
+         "beg_ptrn.htm",
+         {"beg_ptrn.htm", "end_ptrn.htm", "page.htm"}},
+        {"footer template on /dev/urandom",
+         [](Scene& s) {
+             WriteBytes(s / "beg_ptrn.htm", "<html>\n");
+             fs::create_symlink("/dev/urandom", s / "end_ptrn.htm");
+             s.args = {"--html-header", "--template-dir=" + s.dir.path().string()};
+             s.OldTarget("page.htm");
+         },
+         1,
+         "end_ptrn.htm",
+         {"beg_ptrn.htm", "end_ptrn.htm", "page.htm"}},
+        {"header template a FIFO nobody writes",
+         [](Scene& s) {
+             ::mkfifo((s / "beg_ptrn.htm").c_str(), 0644);
+             WriteBytes(s / "end_ptrn.htm", "</html>\n");
+             s.args = {"--html-header", "--template-dir=" + s.dir.path().string()};
+             s.OldTarget("page.htm");
+         },
+         1,
+         "beg_ptrn.htm",
+         {"beg_ptrn.htm", "end_ptrn.htm", "page.htm"}},
+        {"a 300 MB header template",
+         [](Scene& s) {
+             FileWriter file(s / "beg_ptrn.htm");
+             file.repeat("<p>\xC6 $5 \"q\"</p>\n", 300 * kMiB / 17);
+             file.close();
+             WriteBytes(s / "end_ptrn.htm", "</html>\n");
+             s.args = {"--html-header", "--php", "--template-dir=" + s.dir.path().string()};
+         },
+         0,
+         "",
+         {"beg_ptrn.htm", "end_ptrn.htm"},
+         [](const Scene&, const Outcome& o) {
+             const std::string line = "echo \"<p>\xC6 \\$5 \\\"q\\\"</p>\";\r\n";
+             const std::string footer = "echo \"</html>\";\r\n?>\r\n";
+             EXPECT_EQ(o.outSize, 7 + line.size() * (300 * kMiB / 17) + footer.size());
+             EXPECT_TRUE(o.outTail.ends_with(line + "echo \"</html>\";\r\n?>\r\n")) << o.outTail;
+         }},
+        {"missing template",
+         [](Scene& s) {
+             s.args = {"--html-header", "--template-dir=" + s.path("no-such-dir")};
+             s.OldTarget("page.htm");
+         },
+         1,
+         "beg_ptrn.htm",
+         {"page.htm"}},
+        // 4: special targets are written, never replaced.
+        {"-o onto a FIFO",
+         [](Scene& s) {
+             ::mkfifo((s / "fifo").c_str(), 0644);
+             s.fifoToRead = s.path("fifo");
+             s.args = {"-o", s.path("fifo")};
+             s.stdinPath = s.path("in.txt");
+             WriteBytes(s / "in.txt", "\xC6\r\n");
+         },
+         0,
+         "",
+         {"fifo"},
+         [](const Scene& s, const Outcome& o) {
+             EXPECT_EQ(o.fromFifo, "&#1046\r\n");
+             EXPECT_TRUE(IsKind(s / "fifo", S_IFIFO));
+         }},
+        {"-o onto a character device",
+         [](Scene& s) {
+             // A null device of the scene's own, so that a fault cannot replace the system's.
+             if (::mknod((s / "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0)
+                 GTEST_SKIP() << "no device nodes without root";
+             s.Input("in.txt", "\xC6\r\n");
+             s.args.insert(s.args.end(), {"-o", s.path("null")});
+         },
+         0,
+         "",
+         {"null"},
+         [](const Scene& s, const Outcome&) { EXPECT_TRUE(IsKind(s / "null", S_IFCHR)); }},
+        {"-o onto a loop of links",
+         [](Scene& s) {
+             fs::create_symlink(s / "b.htm", s / "a.htm");
+             fs::create_symlink(s / "a.htm", s / "b.htm");
+             s.Input("in.txt", "\xC6\r\n");
+             s.args.insert(s.args.end(), {"-o", s.path("a.htm")});
+         },
+         2,
+         "a.htm",
+         {"a.htm", "b.htm"},
+         [](const Scene& s, const Outcome&) { EXPECT_TRUE(IsKind(s / "a.htm", S_IFLNK)); }},
+        {"-o - is standard output",
+         [](Scene& s) {
+             s.Input("in.txt", "\xC6\r\n");
+             s.args.insert(s.args.end(), {"-o", "-"});
+         },
+         0,
+         "",
+         {},
+         [](const Scene&, const Outcome& o) { ExpectOutput(o, "&#1046\r\n"); }},
+        // 5: names are bytes.
+        {"Windows-1251 names for the input, -o and --template-dir",
+         [cp1251Name](Scene& s) {
+             fs::create_directory(s / cp1251Name);
+             WriteBytes(s / cp1251Name / "beg_ptrn.htm", "<html>\n");
+             WriteBytes(s / cp1251Name / "end_ptrn.htm", "</html>\n");
+             s.Input("in" + cp1251Name + ".txt", "\xC6\r\n");
+             s.args.insert(s.args.end(), {"--html-header", "--template-dir=" + s.path(cp1251Name),
+                                          "-o", s.path(cp1251Name + ".htm")});
+         },
+         0,
+         "",
+         {cp1251Name, cp1251Name + ".htm"},
+         [cp1251Name](const Scene& s, const Outcome&) {
+             EXPECT_EQ(ReadBytes(s / (cp1251Name + ".htm")), "<html>\r\n&#1046\r\n</html>\r\n");
+         }},
+        // 6: a NUL ends the input, and the document is completed.
+        {"a NUL in the input, --php",
+         [](Scene& s) {
+             s.Input("in.txt", std::string("\xC6"
+                                           "a\0b\r\nc",
+                                           7));
+             s.args.push_back("--php");
+         },
+         0,
+         "",
+         {},
+         [](const Scene&, const Outcome& o) {
+             ExpectOutput(o, "<?php\r\necho \"&#1046a\";\r\n?>\r\n");
+         }},
+        // 8: a writable file in a folder the user may not write to.
+        {"-o a writable file in a locked folder, as an unprivileged user",
+         [](Scene& s) {
+             fs::create_directory(s / "locked");
+             WriteBytes(s / "locked/page.htm", kOldPage);
+             ::chmod((s / "locked/page.htm").c_str(), 0666);
+             ::chmod((s / "locked").c_str(), 0555);
+             ::chmod(s.dir.path().c_str(), 0755);
+             WriteBytes(s / "in.txt", "\xC6\r\n");
+             ::chmod((s / "in.txt").c_str(), 0644);
+             s.args = {"-o", s.path("locked/page.htm"), s.path("in.txt")};
+             s.asNobody = true;
+         },
+         0,
+         "",
+         {"locked"},
+         [](const Scene& s, const Outcome&) {
+             EXPECT_EQ(ReadBytes(s / "locked/page.htm"), "&#1046\r\n");
+             EXPECT_EQ(Entries(s / "locked"), std::vector<std::string>{"page.htm"});
+         }},
+        // 9: markup's own open references get their ';' in PHP mode.
+        {"an open reference passed through by --in-html, --php",
+         [](Scene& s) {
+             s.Input("in.txt", "&#1046\r\n5&#x41f\r\nb");
+             s.args.insert(s.args.end(), {"--php", "--in-html"});
+         },
+         0,
+         "",
+         {},
+         [](const Scene&, const Outcome& o) {
+             ExpectOutput(
+                 o, "<?php\r\necho \"&#1046;\";\r\necho \"5&#x41f;\";\r\necho \"b\";\r\n?>\r\n");
+         }},
+        // 10: a byte-order mark says what the text is; it is no text.
+        {"a byte-order mark, --utf8",
+         [](Scene& s) {
+             s.Input("in.txt", "\xEF\xBB\xBF\xD0\x96\r\n");
+             s.args.push_back("--utf8");
+         },
+         0,
+         "",
+         {},
+         [](const Scene&, const Outcome& o) { ExpectOutput(o, "&#1046\r\n"); }},
+        // What already held.
+        {"nonexistent input",
+         [](Scene& s) {
+             s.args = {s.path("no-such.txt")};
+             s.OldTarget("page.htm");
+         },
+         2,
+         "no-such.txt",
+         {"page.htm"}},
+        {"a directory as input",
+         [](Scene& s) {
+             fs::create_directory(s / "folder");
+             s.args = {s.path("folder")};
+             s.OldTarget("page.htm");
+         },
+         2,
+         "folder",
+         {"folder", "page.htm"}},
+        {"standard input closed",
+         [](Scene& s) {
+             s.closedStdin = true;
+             s.OldTarget("page.htm");
+         },
+         2,
+         "standard input",
+         {"page.htm"}},
+        {"-o onto a full device",
+         [](Scene& s) {
+             if (::mknod((s / "full").c_str(), S_IFCHR | 0666, ::makedev(1, 7)) != 0)
+                 GTEST_SKIP() << "no device nodes without root";
+             s.Input("in.txt", "\xC6\r\n");
+             s.args.insert(s.args.end(), {"-o", s.path("full")});
+         },
+         2,
+         "full",
+         {"full"},
+         [](const Scene& s, const Outcome&) { EXPECT_TRUE(IsKind(s / "full", S_IFCHR)); }},
+        {"disk full",
+         [](Scene& s) {
+             s.fileSize = 64 * 1024;
+             FileWriter file(s / "in.txt");
+             file.repeat(kRussianLine, 100000);
+             file.close();
+             s.args = {s.path("in.txt")};
+             s.OldTarget("page.htm");
+         },
+         2,
+         "page.htm",
+         {"page.htm"}},
+        {"a read-only target",
+         [](Scene& s) {
+             s.Input("in.txt", "\xC6\r\n");
+             s.OldTarget("page.htm");
+             ::chmod(s.target.c_str(), 0444);
+         },
+         2,
+         "page.htm",
+         {"page.htm"}},
+    };
+}
+
+class Faults : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(Faults, EndAsTheyShould) {
+    const FaultRow row = FaultRows()[GetParam()];
+    Scene scene;
+    row.setUp(scene);
+    if (IsSkipped()) return;
+    const Outcome o = RunScene(scene);
+    std::printf("%s: exit %d in %.2f s, peak RSS %.1f MiB, %zu bytes out\n", row.name, o.status,
+                o.seconds, o.peakMiB, o.outSize);
+    EXPECT_EQ(o.status, row.status) << o.err;
+    if (row.message.empty()) {
+        EXPECT_EQ(o.err, "");
+    } else {
+        EXPECT_NE(o.err.find(row.message), std::string::npos) << o.err;
+        EXPECT_TRUE(o.err.starts_with("zorvane-convert: ")) << o.err;
+    }
+    if (!scene.target.empty() && row.status != 0) {
+        EXPECT_EQ(ReadBytes(scene.target), kOldPage);
+    }
+    EXPECT_EQ(EntriesBesideInputs(scene), row.entries);
+    EXPECT_LT(o.peakMiB, kMostPeakMiB);
+    if (row.check) row.check(scene, o);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Faults, ::testing::Range<std::size_t>(0, FaultRows().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             std::string name;
+                             for (const char c : std::string(FaultRows()[info.param].name))
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+// Between the least address space the program starts in and a comfortable
+// one, every run ends in a converted page or in the message and the old page;
+// never in an abort.
+TEST(OutOfMemory, AnyLimitGivesThePageOrTheMessage) {
+    const rlim_t start = StartingAddressSpace();
+    int failed = 0, converted = 0;
+    for (rlim_t extra = 0; extra <= 64 * kMiB; extra += 4 * kMiB) {
+        SCOPED_TRACE("address space " + std::to_string((start + extra) / kMiB) + " MiB");
+        Scene scene;
+        scene.Input("in.txt", std::string(4 * kMiB, '\xC6'));
+        scene.OldTarget("page.htm");
+        scene.addressSpace = start + extra;
+        const Outcome o = RunScene(scene);
+        ASSERT_TRUE(o.status == 0 || o.status == 2) << "exit " << o.status << ": " << o.err;
+        if (o.status == 2) {
+            ++failed;
+            EXPECT_NE(o.err.find("out of memory"), std::string::npos) << o.err;
+            EXPECT_EQ(ReadBytes(scene.target), kOldPage);
+        } else {
+            ++converted;
+            EXPECT_EQ(fs::file_size(scene.target), 4 * kMiB * 6 + 2);
+        }
+        EXPECT_EQ(Entries(scene.dir.path()),
+                  (std::vector<std::string>{".err", "in.txt", "page.htm"}));
+    }
+    std::printf("from %zu MiB up in steps of 4 MiB: %d out of memory, %d converted\n",
+                static_cast<std::size_t>(start / kMiB), failed, converted);
+    EXPECT_GT(failed, 0);
+    EXPECT_GT(converted, 0);
 }
 
 }  // namespace

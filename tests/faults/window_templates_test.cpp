@@ -1,5 +1,5 @@
-// The main window with a 100 MB header template and with a 10 MB template
-// line, with their times and peak memory.  Slow: over a minute in all.
+// The main window with a 100 MB header template, which it refuses, and with a
+// 10 MB template line, with their times and peak memory.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -56,6 +56,13 @@ private Q_SLOTS:
               faults::PeakMemoryMiB());
 
         QCOMPARE(messages.errorBoxes, QStringList());
+        if (header.file.size() > 16 * faults::kMiB) {
+            // Not read past 16 MB: reported, and the run leaves the output pane empty.
+            QCOMPARE(messages.errorReports.value(0),
+                     QString::fromUtf8("Файл beg_ptrn.htm слишком велик (больше 16 МБ)!"));
+            QCOMPARE(output, std::string());
+            return;
+        }
         QCOMPARE(messages.errorReports, QStringList());
         const faults::Repeated expected = header.html.inUtf8();
         QCOMPARE(output.size(), expected.size());

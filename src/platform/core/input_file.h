@@ -9,13 +9,18 @@ namespace zorvane::platform {
 // A file to be loaded into the input pane, as its raw bytes; DecodeTextFile
 // (text_file.h) makes text of them.
 struct LoadedFile {
-    enum class Status { CannotOpen, Empty, Loaded } status;
+    enum class Status { CannotOpen, Empty, TooLarge, Loaded } status;
     std::string bytes;
 };
 
-// CannotOpen for a missing, unreadable or invalid name or a directory; Empty
-// for a file of no bytes; else Loaded.  A read error after opening throws
-// std::runtime_error.
-LoadedFile ReadInputFile(const QString& path);
+// The most of a file the window loads.
+inline constexpr qint64 kMostInputFileBytes = qint64{16} << 20;
+
+// CannotOpen for a missing, unreadable or invalid name, or anything but a
+// regular file after links are followed (a directory, a device, a FIFO);
+// Empty for a file of no bytes; TooLarge, with no bytes, for one of more than
+// mostBytes, counted as they are read, since files under /proc report a size
+// of 0; else Loaded.  A read error after opening throws std::runtime_error.
+LoadedFile ReadInputFile(const QString& path, qint64 mostBytes = kMostInputFileBytes);
 
 }  // namespace zorvane::platform

@@ -177,37 +177,57 @@ ProfileFile::ProfileFile(QString path) : path_(std::move(path)) {}
 
 namespace {
 
-// The file's bytes; nothing when it cannot be read at all.
-std::optional<std::string> ReadAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return std::nullopt;
-    return bytes.toStdString();
+std::string TooLarge(const QString& path) {
+    return QStringLiteral("Файл %1 слишком велик (больше 16 МБ)!").arg(path).toStdString();
 }
 
-std::optional<std::string> ReadValue(const QString& path, std::string_view section,
-                                     std::string_view key) {
+// The file's bytes; nothing when it is missing, no regular file, or cannot be
+// read at all.  The size is not trusted: it is counted as the bytes come.
+std::optional<std::string> ReadAll(const QString& path) {
+    QFile file(path);
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return std::nullopt;
+    std::string bytes;
+    char buffer[1 << 16];
+    for (;;) {
+        const qint64 n = file.read(buffer, sizeof buffer);
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (static_cast<std::int64_t>(bytes.size()) > kMostProfileBytes)
+            throw ProfileReadError(TooLarge(path));
+    }
+    return bytes;
+}
+
+std::optional<std::string> ValueIn(std::string_view text, std::string_view section,
+                                   std::string_view key) {
+    const Place place = Find(text, section, key);
+    if (!place.keyLine) return std::nullopt;
+    return std::string(Trim(text.substr(place.valueBegin, place.keyLine->end - place.valueBegin)));
+}
+
+std::optional<std::string> ReadValue(const QString& path, const std::optional<std::string>& pending,
+                                     std::string_view section, std::string_view key) {
+    if (pending) return ValueIn(*pending, section, key);
     const auto text = ReadAll(path);
     if (!text) return std::nullopt;
-    const Place place = Find(*text, section, key);
-    if (!place.keyLine) return std::nullopt;
-    return std::string(Trim(
-        std::string_view(*text).substr(place.valueBegin, place.keyLine->end - place.valueBegin)));
+    return ValueIn(*text, section, key);
 }
 
 }  // namespace
 
 std::int32_t ProfileFile::readInteger(std::string_view section, std::string_view key,
                                       std::int32_t def) const {
-    const auto value = ReadValue(path_, section, key);
+    const auto value = ReadValue(path_, pending_, section, key);
     if (!value) return def;
     return ParseProfileInteger(*value).value_or(def);
 }
 
 std::string ProfileFile::readString(std::string_view section, std::string_view key,
                                     std::string_view def) const {
-    return ReadValue(path_, section, key).value_or(std::string(def));
+    return ReadValue(path_, pending_, section, key).value_or(std::string(def));
 }
 
 void ProfileFile::writeInteger(std::string_view section, std::string_view key, std::int32_t value) {
@@ -224,22 +244,41 @@ void ProfileFile::writeString(std::string_view section, std::string_view key,
                 .arg(path_)
                 .toStdString());
     }
-    std::string text;
-    if (QFileInfo::exists(path_)) {
-        auto current = ReadAll(path_);
+    pending_ = WithKey(text(), section, key, value);
+    if (!gathering_) flush();
+}
+
+const std::string& ProfileFile::text() {
+    if (pending_) return *pending_;
+    try {
+        const QFileInfo info(path_);
+        std::optional<std::string> current = std::string();
+        if (info.exists() && info.isFile()) current = ReadAll(path_);
         if (!current) {
             throw ProfileWriteError(QStringLiteral("Cannot write to %1: the file cannot be read")
                                         .arg(path_)
                                         .toStdString());
         }
-        text = std::move(*current);
+        pending_ = std::move(*current);
+    } catch (const ProfileReadError& e) {
+        throw ProfileWriteError(e.what());
     }
-    QString error;
-    if (!WriteFileAtomically(path_, WithKey(std::move(text), section, key, value), &error)) {
-        throw ProfileWriteError(error.toStdString());
-    }
+    return *pending_;
 }
 
-void ProfileFile::flush() {}
+void ProfileFile::flush() {
+    gathering_ = false;
+    if (!pending_) return;
+    const std::string bytes = std::move(*pending_);
+    pending_.reset();
+    const QFileInfo info(path_);
+    // A device or FIFO in the file's place is no settings file to replace.
+    if (info.exists() && !info.isFile()) {
+        throw ProfileWriteError(
+            QStringLiteral("Cannot write to %1: it is no regular file").arg(path_).toStdString());
+    }
+    std::string error;
+    if (!WriteFileAtomically(path_, bytes, &error)) throw ProfileWriteError(error);
+}
 
 }  // namespace zorvane::platform

@@ -23,33 +23,57 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A read of the settings file that cannot be carried out: it is larger than
+// the window reads.
+class ProfileReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The most of the settings file that is read.
+inline constexpr std::int64_t kMostProfileBytes = std::int64_t{16} << 20;
+
 // The settings file, kept as a person edits it.  Section and key
 // names match without regard to ASCII case; values are Windows-1251 bytes,
-// read without surrounding blanks.  Each read sees the file as it is now.
-// Each write re-reads the file, changes only its own key line (or adds the key
-// at the end of its section, or the section at the end of the file), keeps
-// every other byte, and replaces the file atomically before it returns.
+// read without surrounding blanks.  A file that is no regular file (after
+// links are followed) counts as missing.  Each read sees the file as it is
+// now, with the writes not yet flushed.  Each write changes only its own key
+// line (or adds the key at the end of its section, or the section at the end
+// of the file), keeps every other byte, and replaces the file atomically
+// before it returns; after beginUpdate the writes are gathered instead, and
+// flush puts them all in place with one atomic replacement, so a crash or a
+// full disk leaves the old set of values or the new one, never a mix.
 class ProfileFile {
 public:
     explicit ProfileFile(QString path);  // does not touch the file
 
     // def when the file, the section or the key is missing, or for readInteger
     // when the value is no integer.  A key with an empty value reads as "".
+    // ProfileReadError, naming the file, when it is over kMostProfileBytes.
     std::int32_t readInteger(std::string_view section, std::string_view key,
                              std::int32_t def) const;
     std::string readString(std::string_view section, std::string_view key,
                            std::string_view def) const;
 
-    // Throw ProfileWriteError, leaving the file as it was, when the file cannot
-    // be replaced (read-only, even for root; directory not writable; disk full).
+    // The writes that follow are gathered until flush.
+    void beginUpdate() { gathering_ = true; }
+    // ProfileWriteError, leaving the file as it was, for what cannot stand in
+    // a settings line, when the current file cannot be read, or when it
+    // cannot be replaced (read-only, even for root; no regular file; directory
+    // not writable and the file neither; disk full).  A writable file in a
+    // directory the user may not write to is written in place.
     void writeInteger(std::string_view section, std::string_view key, std::int32_t value);
     void writeString(std::string_view section, std::string_view key, std::string_view value);
-    // Every write is already on disk when it returns; kept for the callers'
-    // save sequence, which ends with a flush.
+    // Replaces the file with the gathered writes, durably, and ends the
+    // gathering; ProfileWriteError as for a write.
     void flush();
 
 private:
+    const std::string& text();  // the file with the writes so far
+
     QString path_;
+    std::optional<std::string> pending_;  // nothing until the first write
+    bool gathering_ = false;
 };
 
 }  // namespace zorvane::platform

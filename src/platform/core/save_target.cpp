@@ -25,11 +25,9 @@ QString SaveTargetName(const QString& chosen, int filterEntry) {
 
 SaveResult WriteOutputFile(const QString& path, std::string_view bytes) {
     AtomicFile file(path);
-    QString error;
+    std::string error;
     if (!file.open(&error)) return SaveResult::CannotCreate;
-    if (!file.write(bytes, &error) || !file.commit(&error)) {
-        throw std::runtime_error(error.toStdString());
-    }
+    if (!file.write(bytes, &error) || !file.commit(&error)) throw std::runtime_error(error);
     return SaveResult::Saved;
 }
 

@@ -7,40 +7,64 @@
 
 namespace zorvane::platform {
 
+void TemplateLineSplitter::Feed(std::string_view block, const Sink& sink) {
+    std::size_t run = 0;  // where the bytes not yet passed on begin
+    for (std::size_t i = 0; i < block.size() && !ended_; ++i) {
+        const char c = block[i];
+        if (afterCr_) {
+            afterCr_ = false;
+            if (c == '\n') {
+                sink({}, true);
+                lineStarted_ = false;
+                run = i + 1;
+                continue;
+            }
+        }
+        if (!lineStarted_ && c == '\x1A') {
+            ended_ = true;
+            return;
+        }
+        if (c == '\n') {
+            sink(block.substr(run, i - run), true);
+            lineStarted_ = false;
+            run = i + 1;
+        } else if (c == '\r') {
+            // Dropped: the line goes on unless an LF follows.
+            if (i > run) sink(block.substr(run, i - run), false);
+            lineStarted_ = true;
+            afterCr_ = true;
+            run = i + 1;
+        } else {
+            lineStarted_ = true;
+        }
+    }
+    if (!ended_ && run < block.size()) sink(block.substr(run), false);
+}
+
+void TemplateLineSplitter::Finish(const Sink& sink) {
+    if (!ended_ && lineStarted_) sink({}, true);
+    lineStarted_ = afterCr_ = false;
+}
+
 std::vector<std::string> SplitTemplateLines(std::string_view bytes) {
     std::vector<std::string> lines;
     std::string line;
-    bool lineStarted = false;  // a byte of the current line was read, even a dropped CR
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (!lineStarted && c == '\x1A') return lines;
-        if (c == '\n') {
-            lines.push_back(std::move(line));
-            line.clear();
-            lineStarted = false;
-            continue;
-        }
-        lineStarted = true;
-        if (c == '\r') {
-            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-                ++i;
-                lines.push_back(std::move(line));
-                line.clear();
-                lineStarted = false;
-            }
-            continue;
-        }
-        line.push_back(c);
-    }
-    if (lineStarted) lines.push_back(std::move(line));
+    const TemplateLineSplitter::Sink collect = [&](std::string_view piece, bool endsLine) {
+        line += piece;
+        if (endsLine) lines.push_back(std::move(line)), line.clear();
+    };
+    TemplateLineSplitter splitter;
+    splitter.Feed(bytes, collect);
+    splitter.Finish(collect);
     return lines;
 }
 
-TemplateDirectory::TemplateDirectory(std::filesystem::path directory)
-    : searchPath_{std::move(directory)} {}
+TemplateDirectory::TemplateDirectory(std::filesystem::path directory, std::uintmax_t mostBytes)
+    : searchPath_{std::move(directory)}, mostBytes_(mostBytes) {}
 
-TemplateDirectory::TemplateDirectory(std::vector<std::filesystem::path> searchPath)
-    : searchPath_(std::move(searchPath)) {}
+TemplateDirectory::TemplateDirectory(std::vector<std::filesystem::path> searchPath,
+                                     std::uintmax_t mostBytes)
+    : searchPath_(std::move(searchPath)), mostBytes_(mostBytes) {}
 
 std::optional<std::vector<std::string>> TemplateDirectory::ReadLines(
     std::string_view fileName) const {
@@ -54,16 +78,20 @@ std::optional<std::vector<std::string>> TemplateDirectory::ReadLines(
             break;
         }
     }
+    // A FIFO would hold the open up, a device never end.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open()) return std::nullopt;
-    // Opening a directory succeeds on POSIX; it is no template all the same.
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return std::nullopt;
 
     std::string bytes;
     char buffer[1 << 16];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (bytes.size() > mostBytes_) {
+            throw std::runtime_error("Файл " + std::string(fileName) +
+                                     " слишком велик (больше 16 МБ)!");
+        }
     }
     if (in.bad()) {
         throw std::runtime_error("Cannot read the template " + path.string());

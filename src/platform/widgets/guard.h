@@ -2,10 +2,14 @@
 
 #include <exception>
 #include <functional>
+#include <new>
 #include <type_traits>
 #include <utility>
 
 namespace zorvane::platform {
+
+// What the report says when a handler ran out of memory.
+inline constexpr const char* kOutOfMemory = "Недостаточно памяти для этого действия.";
 
 // Shows an error that escaped a handler with the default error report and
 // swallows anything the report itself throws.  nullptr: not a std::exception.
@@ -24,6 +28,8 @@ auto guarded(F&& handler) {
         Args && ... args) mutable noexcept requires std::is_invocable_v<Handler&, Args...> {
         try {
             std::invoke(handler, std::forward<Args>(args)...);
+        } catch (const std::bad_alloc&) {
+            reportEscapedError(kOutOfMemory);
         } catch (const std::exception& error) {
             reportEscapedError(error.what());
         } catch (...) {

@@ -68,6 +68,24 @@ TEST(ReadInputFile, CannotOpen) {
     EXPECT_EQ(status, 0);
 }
 
+// A FIFO would hold the open up and /dev/zero never end: neither is opened.
+TEST(ReadInputFile, OnlyRegularFilesAndNoMoreThanTheLimit) {
+    ScratchDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.txt");
+    EXPECT_EQ(ReadInputFile(dir.q("fifo")).status, Status::CannotOpen);
+    EXPECT_EQ(ReadInputFile(dir.q("zero.txt")).status, Status::CannotOpen);
+    EXPECT_EQ(ReadInputFile(QStringLiteral("/dev/zero")).status, Status::CannotOpen);
+
+    WriteBytes(dir / "in.txt", "12345");
+    EXPECT_EQ(ReadInputFile(dir.q("in.txt"), 4).status, Status::TooLarge);
+    EXPECT_EQ(ReadInputFile(dir.q("in.txt"), 5).bytes, "12345");
+    // Files under /proc report a size of 0: the bytes are counted as they come.
+    const LoadedFile maps = ReadInputFile(QStringLiteral("/proc/self/maps"), 10);
+    EXPECT_EQ(maps.status, Status::TooLarge);
+    EXPECT_EQ(maps.bytes, "");
+}
+
 TEST(ReadInputFile, ReadErrorAfterOpeningThrows) {
     // Opens fine, then reading at offset 0 fails with EIO.
     EXPECT_THROW(ReadInputFile(QStringLiteral("/proc/self/mem")), std::runtime_error);

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <random>
@@ -17,6 +19,7 @@
 namespace zorvane::platform {
 namespace {
 
+using testing::CountEntries;
 using testing::ReadBytes;
 using testing::ScratchDir;
 using testing::WriteBytes;
@@ -79,6 +82,7 @@ TEST(ParseProfileInteger, ReadingRules) {
 const char kCyrillicFont[] = "\xCA\xF3\xF0\xFC\xE5\xF0 New";  // "Курьер New"
 
 void WriteLikeASave(ProfileFile& ini) {
+    ini.beginUpdate();
     ini.writeInteger("CheckBoxes", "InHtmlBox", -1);
     ini.writeInteger("CheckBoxes", "PhpBox", 0);
     ini.writeInteger("ComboBoxes", "PAlignBox", 3);
@@ -211,9 +215,13 @@ TEST(ProfileFile, WritesKeepEveryOtherByte) {
         ScratchDir dir;
         WriteBytes(dir / "Zorvane.ini", c.before);
         ProfileFile ini(dir.q("Zorvane.ini"));
+        ini.beginUpdate();
         ini.writeInteger("CheckBoxes", "PhpBox", 0);
         ini.writeInteger("CheckBoxes", "HexBox", -1);
         ini.writeString("ComboBoxes", "FontBox", "Arial");
+        EXPECT_EQ(ReadBytes(dir / "Zorvane.ini"), c.before);  // nothing before the flush
+        EXPECT_EQ(ini.readString("ComboBoxes", "FontBox", ""), "Arial");
+        ini.flush();
         EXPECT_EQ(ReadBytes(dir / "Zorvane.ini"), c.after);
     }
 }
@@ -229,6 +237,9 @@ TEST(ProfileFile, FailedWriteThrowsAndLeavesTheFile) {
         SCOPED_TRACE(name);
         ProfileFile ini(dir.q(name));
         EXPECT_THROW(ini.writeInteger("CheckBoxes", "PhpBox", -1), ProfileWriteError);
+        ini.beginUpdate();
+        ini.writeInteger("CheckBoxes", "PhpBox", -1);
+        EXPECT_THROW(ini.flush(), ProfileWriteError);
     }
     EXPECT_EQ(ReadBytes(dir / "readonly.ini"), before);
 
@@ -241,31 +252,44 @@ TEST(ProfileFile, FailedWriteThrowsAndLeavesTheFile) {
     EXPECT_EQ(ReadBytes(dir / "Zorvane.ini"), before);
 }
 
-TEST(ProfileFile, UnwritableFolderOrFullDiskThrows) {
+// A writable file in a folder the user may not write to is written in place;
+// a file that cannot be written, or a full disk, is an error that keeps it.
+TEST(ProfileFile, LockedFolderIsWrittenInPlaceFullDiskThrows) {
     ScratchDir dir;
     const std::string before = "[CheckBoxes]\r\nPhpBox=0\r\n";
     std::filesystem::create_directory(dir / "locked");
     WriteBytes(dir / "locked/Zorvane.ini", before);
+    WriteBytes(dir / "locked/ReadOnly.ini", before);
     ::chmod(dir.path().c_str(), 0755);
     ::chmod((dir / "locked/Zorvane.ini").c_str(), 0666);
+    ::chmod((dir / "locked/ReadOnly.ini").c_str(), 0444);
     ::chmod((dir / "locked").c_str(), 0555);
-    const int locked = testing::RunInChild([&] {
-        if (::geteuid() == 0 && ::setuid(testing::kNobody) != 0) return 2;
-        try {
-            ProfileFile(dir.q("locked/Zorvane.ini")).writeInteger("CheckBoxes", "PhpBox", -1);
-        } catch (const ProfileWriteError&) {
+    const auto writeAs = [&](const char* name) {
+        return testing::RunInChild([&] {
+            if (::geteuid() == 0 && ::setuid(testing::kNobody) != 0) return 2;
+            try {
+                ProfileFile ini(dir.q(std::string("locked/") + name));
+                ini.writeInteger("CheckBoxes", "PhpBox", -1);
+                ini.flush();
+            } catch (const ProfileWriteError&) {
+                return 1;
+            }
             return 0;
-        }
-        return 1;
-    });
-    EXPECT_EQ(locked, 0);
-    EXPECT_EQ(ReadBytes(dir / "locked/Zorvane.ini"), before);
+        });
+    };
+    EXPECT_EQ(writeAs("Zorvane.ini"), 0);
+    EXPECT_EQ(ReadBytes(dir / "locked/Zorvane.ini"), "[CheckBoxes]\r\nPhpBox=-1\r\n");
+    EXPECT_EQ(writeAs("ReadOnly.ini"), 1);
+    EXPECT_EQ(ReadBytes(dir / "locked/ReadOnly.ini"), before);
+    EXPECT_EQ(CountEntries(dir / "locked"), 2u);
 
     WriteBytes(dir / "Zorvane.ini", before);
     const int full = testing::RunInChild([&] {
         testing::LimitFileSize(40);  // the new file of 53 bytes cannot be written
         try {
-            ProfileFile(dir.q("Zorvane.ini")).writeString("ComboBoxes", "FontBox", "Arial");
+            ProfileFile ini(dir.q("Zorvane.ini"));
+            ini.writeString("ComboBoxes", "FontBox", "Arial");
+            ini.flush();
         } catch (const ProfileWriteError&) {
             return 0;
         }
@@ -275,25 +299,35 @@ TEST(ProfileFile, UnwritableFolderOrFullDiskThrows) {
     EXPECT_EQ(ReadBytes(dir / "Zorvane.ini"), before);
 }
 
-// A writer killed at random moments leaves the old or the new file, whole.
-TEST(ProfileFile, CrashBetweenWritesLeavesAWholeFile) {
+// A save of several keys killed at random moments leaves the old set or the
+// new one, whole, never some keys of each.
+TEST(ProfileFile, CrashDuringASaveLeavesTheOldOrTheNewSet) {
     ScratchDir dir;
     const auto path = dir / "Zorvane.ini";
     std::string padding;
     for (int i = 0; i < 8192; ++i)
         padding += "; a long comment line keeps each write busy for a while\r\n";
-    const std::string on = "[CheckBoxes]\r\n" + padding + "PhpBox=-1\r\n";
-    const std::string off = "[CheckBoxes]\r\n" + padding + "PhpBox=0\r\n";
+    const char* const keys[] = {"InHtmlBox", "PhpBox", "HTMLBox", "SemiBox", "HexBox"};
+    const auto setOf = [&](std::int32_t value) {
+        std::string text = "[CheckBoxes]\r\n" + padding;
+        for (const char* key : keys)
+            text += std::string(key) + "=" + std::to_string(value) + "\r\n";
+        return text;
+    };
+    const std::string on = setOf(-1), off = setOf(0);
     WriteBytes(path, on);
 
     std::mt19937 random(12345);
+    int leftovers = 0;
     for (int round = 0; round < 25; ++round) {
         const pid_t pid = ::fork();
         if (pid == 0) {
             try {
-                ProfileFile ini(dir.q("Zorvane.ini"));
                 for (std::int32_t value = 0;; value = value == 0 ? -1 : 0) {
-                    ini.writeInteger("CheckBoxes", "PhpBox", value);
+                    ProfileFile ini(dir.q("Zorvane.ini"));
+                    ini.beginUpdate();
+                    for (const char* key : keys) ini.writeInteger("CheckBoxes", key, value);
+                    ini.flush();
                 }
             } catch (...) {
                 ::_exit(1);  // never back into the test runner
@@ -304,7 +338,44 @@ TEST(ProfileFile, CrashBetweenWritesLeavesAWholeFile) {
         ::waitpid(pid, nullptr, 0);
         const std::string now = ReadBytes(path);
         ASSERT_TRUE(now == on || now == off) << "round " << round << ": " << now.size() << " bytes";
+        // A kill between naming the new file and renaming it may leave the
+        // name; the next save takes it away.
+        if (CountEntries(dir.path()) != 1u) ++leftovers;
     }
+    ProfileFile ini(dir.q("Zorvane.ini"));
+    ini.writeInteger("CheckBoxes", "PhpBox", -1);
+    ini.flush();
+    EXPECT_EQ(CountEntries(dir.path()), 1u);
+    std::printf("%d of 25 kills left a new file's name beside the settings\n", leftovers);
+}
+
+// Only a regular file is read, and no more of it than the window takes.
+TEST(ProfileFile, ReadsOnlyARegularFileOfBoundedSize) {
+    ScratchDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.ini");
+    for (const char* name : {"fifo.ini", "zero.ini"}) {
+        SCOPED_TRACE(name);
+        ProfileFile ini(dir.q(name));
+        EXPECT_EQ(ini.readInteger("CheckBoxes", "PhpBox", 42), 42);  // returns: no hang
+        EXPECT_THROW(ini.writeInteger("CheckBoxes", "PhpBox", -1), ProfileWriteError);
+    }
+    {
+        std::ofstream big(dir / "big.ini", std::ios::binary);
+        const std::string line = "; padding\r\n";
+        for (std::int64_t n = 0; n <= kMostProfileBytes;
+             n += static_cast<std::int64_t>(line.size()))
+            big << line;
+        big << "[CheckBoxes]\r\nPhpBox=-1\r\n";
+    }
+    ProfileFile big(dir.q("big.ini"));
+    try {
+        big.readInteger("CheckBoxes", "PhpBox", 0);
+        ADD_FAILURE() << "a file over 16 MB was read";
+    } catch (const ProfileReadError& e) {
+        EXPECT_NE(std::string(e.what()).find((dir / "big.ini").string()), std::string::npos);
+    }
+    EXPECT_THROW(big.writeInteger("CheckBoxes", "PhpBox", 0), ProfileWriteError);
 }
 
 }  // namespace

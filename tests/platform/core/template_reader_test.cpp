@@ -53,6 +53,20 @@ TEST(SplitTemplateLines, LineRules) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.bytes));
         EXPECT_EQ(SplitTemplateLines(c.bytes), c.lines);
+        // Fed in blocks of any size, as a streaming reader feeds it.
+        for (const std::size_t block : {1, 2, 3}) {
+            Lines lines;
+            std::string line;
+            const TemplateLineSplitter::Sink collect = [&](std::string_view piece, bool ends) {
+                line += piece;
+                if (ends) lines.push_back(std::move(line)), line.clear();
+            };
+            TemplateLineSplitter splitter;
+            for (std::size_t at = 0; at < c.bytes.size() && !splitter.ended(); at += block)
+                splitter.Feed(std::string_view(c.bytes).substr(at, block), collect);
+            splitter.Finish(collect);
+            EXPECT_EQ(lines, c.lines) << "in blocks of " << block;
+        }
     }
 }
 
@@ -84,6 +98,28 @@ TEST(TemplateDirectory, NothingWhenTheFileCannotBeOpened) {
     EXPECT_EQ(templates.ReadLines("dangling.htm"), std::nullopt);
     EXPECT_EQ(templates.ReadLines(""), std::nullopt);
     EXPECT_EQ(TemplateDirectory(dir / "no-such-dir").ReadLines("beg_ptrn.htm"), std::nullopt);
+}
+
+// A FIFO would hold the read up, a device never end: neither is a template.
+TEST(TemplateDirectory, NothingButRegularFilesOfBoundedSize) {
+    ScratchDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo.htm").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.htm");
+    std::filesystem::create_symlink("/dev/urandom", dir / "random.htm");
+    WriteBytes(dir / "big.htm", std::string(1000, 'x'));
+    const TemplateDirectory templates(dir.path(), 999);
+    for (const char* name : {"fifo.htm", "zero.htm", "random.htm"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(templates.ReadLines(name), std::nullopt);
+    }
+    try {
+        templates.ReadLines("big.htm");
+        ADD_FAILURE() << "a template over the limit was read";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("big.htm"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(TemplateDirectory(dir.path(), 1000).ReadLines("big.htm"),
+              Lines{std::string(1000, 'x')});
 }
 
 TEST(TemplateDirectory, NothingWithoutReadPermission) {

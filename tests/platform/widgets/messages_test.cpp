@@ -109,6 +109,7 @@ void MessagesTest::guardReports_data() {
     QTest::newRow("non-ascii what") << 2 << QStringList{QStringLiteral("нет шаблона")};
     QTest::newRow("not a std::exception")
         << 3 << QStringList{QStringLiteral("Неизвестная ошибка.")};
+    QTest::newRow("out of memory") << 4 << QStringList{QString::fromUtf8(kOutOfMemory)};
 }
 
 void MessagesTest::guardReports() {
@@ -125,6 +126,8 @@ void MessagesTest::guardReports() {
                 throw std::runtime_error("нет шаблона");
             case 3:
                 throw 42;
+            case 4:
+                throw std::bad_alloc();
             default:
                 break;
         }
