@@ -133,7 +133,8 @@ void BM_RunConversion(benchmark::State& state) {
     zorvane::OutLines outLines;
     PaneView view;
     for (auto _ : state) {
-        zorvane::RunConversion(input, templates, [](const std::string&) {}, outLines, view);
+        zorvane::RunConversion(
+            input, templates, [](const std::string&) {}, outLines, view);
         benchmark::DoNotOptimize(view.shown().data());
     }
     SetCounts(state);
