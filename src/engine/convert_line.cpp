@@ -338,45 +338,6 @@ const std::array<std::uint16_t, 0x800>& ShortCodeBytes() {
     return table;
 }
 
-// The characters at the start of a block of UTF-8 text that are ASCII or
-// complete two-byte sequences: bit i of starts for each that begins at byte
-// i, size the bytes they take.  They end before the first byte that begins
-// anything else (a longer sequence, a byte that is not UTF-8, a sequence
-// that the block's end cuts).  block holds 16 bytes, of which the first size
-// count.
-struct ShortBlock {
-    std::uint32_t starts;
-    std::uint32_t size;
-};
-
-ShortBlock ClassifyBlock(const unsigned char* block, std::uint32_t size) {
-    std::uint32_t high, cont, lead2;
-#if defined(__SSE2__)
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
-    // As signed bytes, 0x80..0xBF are -128..-65 and 0xC2..0xDF are -62..-33.
-    high = static_cast<std::uint32_t>(_mm_movemask_epi8(v));
-    cont = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(-64))));
-    lead2 = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(
-        _mm_cmpgt_epi8(v, _mm_set1_epi8(-63)), _mm_cmplt_epi8(v, _mm_set1_epi8(-32)))));
-#else
-    high = cont = lead2 = 0;
-    for (std::uint32_t i = 0; i < 16; ++i) {
-        const unsigned char b = block[i];
-        high |= std::uint32_t{b >= 0x80} << i;
-        cont |= std::uint32_t{b >= 0x80 && b <= 0xBF} << i;
-        lead2 |= std::uint32_t{b >= 0xC2 && b <= 0xDF} << i;
-    }
-#endif
-    const std::uint32_t all = (1u << size) - 1;
-    // A continuation byte that does not follow a lead byte is one on its own;
-    // a lead byte without one after it begins a bad sequence.
-    const std::uint32_t unmatched = (cont ^ (lead2 << 1)) & all;
-    const std::uint32_t bad = (high & ~cont & ~lead2 & all) | (unmatched & cont) |
-                              ((unmatched & ~cont) >> 1) | (lead2 & ((1u << size) >> 1));
-    const auto whole = static_cast<std::uint32_t>(std::countr_zero(bad | (1u << size)));
-    return {~cont & ((1u << whole) - 1), whole};
-}
-
 // The Windows-1251 byte of the character that begins at each byte of block,
 // for ASCII and the Russian letters; bit i of the result is set where
 // letters[i] holds one.  block has 17 bytes, the last for a letter that
@@ -443,7 +404,7 @@ public:
                 std::memset(tail, 0, sizeof(tail));
                 block = static_cast<unsigned char*>(std::memcpy(tail, block, n - i));
             }
-            const ShortBlock b = ClassifyBlock(block, size);
+            const ShortUtf8 b = ClassifyShortUtf8(block, size);
             unsigned char letters[16];
             if (b.starts != 0 && (b.starts & ~Letters(block, letters)) == 0 &&
                 (MayRunOn(block, open_ || gathered_ > 0) & ((1u << b.size) - 1)) == 0) {
