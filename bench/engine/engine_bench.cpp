@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/utf8.h"
 #include "engine/convert_line.h"
 #include "engine/encoding.h"
 #include "engine/prose.h"
@@ -140,6 +141,26 @@ void BM_RunConversion(benchmark::State& state) {
     SetCounts(state);
 }
 BENCHMARK(BM_RunConversion)->Apply(FormsAndEncodings);
+
+// The check that zorvane-convert --utf8 puts before the conversion, over the
+// same text in 64 KiB blocks.
+void BM_Utf8Validator(benchmark::State& state) {
+    std::string text;
+    for (const auto& line : TextIn(Encoding::Utf8).lines) text += line + "\r\n";
+    constexpr std::size_t kBlock = std::size_t{64} << 10;
+    std::string out;
+    for (auto _ : state) {
+        zorvane::cli::Utf8Validator validator;
+        for (std::size_t i = 0; i < text.size(); i += kBlock) {
+            out.clear();
+            validator.Check(std::string_view(text).substr(i, kBlock), out);
+            benchmark::DoNotOptimize(out.data());
+        }
+        validator.Finish();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_Utf8Validator);
 
 }  // namespace
 
