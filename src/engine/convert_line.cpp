@@ -265,20 +265,14 @@ template <std::size_t N>
 char* PutPlain(char* p, const unsigned char* bytes, std::size_t count, const PlainTable& plain) {
     // A whole block's count is a constant: its loop unrolls.
     if constexpr (N != 0) count = N;
-    if (std::endian::native == std::endian::little && plain.packed && count % 8 == 0) {
-        // Eight bytes at a time from one word; in little-endian order a
-        // word's first byte is its lowest and the size its top byte.
+    if (std::endian::native == std::endian::little && plain.packed) {
+        // In little-endian order the size is the word's top byte.
         const std::uint64_t* const text = plain.text.data();
-#pragma GCC unroll 2
-        for (std::size_t k = 0; k < count; k += 8) {
-            std::uint64_t eight;
-            std::memcpy(&eight, bytes + k, sizeof(eight));
-#pragma GCC unroll 8
-            for (int j = 0; j < 8; ++j) {
-                const std::uint64_t word = text[(eight >> (8 * j)) & 0xFF];
-                std::memcpy(p, &word, sizeof(word));
-                p += word >> 56;
-            }
+#pragma GCC unroll 16
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::uint64_t word = text[bytes[k]];
+            std::memcpy(p, &word, sizeof(word));
+            p += word >> 56;
         }
         return p;
     }
@@ -429,9 +423,11 @@ public:
 private:
     // The text of letters[j] for each bit j of starts.
     char* PutLetters(char* p, const unsigned char* letters, std::uint32_t starts) const {
+        // A local copy: the char stores below might alias the member.
+        const std::uint64_t* const text = plain_.text.data();
         if (std::endian::native == std::endian::little && plain_.packed) {
             do {
-                const std::uint64_t word = plain_.text[letters[std::countr_zero(starts)]];
+                const std::uint64_t word = text[letters[std::countr_zero(starts)]];
                 std::memcpy(p, &word, sizeof(word));
                 p += word >> 56;
                 starts &= starts - 1;
@@ -440,7 +436,7 @@ private:
         }
         do {
             const unsigned char c = letters[std::countr_zero(starts)];
-            std::memcpy(p, &plain_.text[c], sizeof(plain_.text[c]));
+            std::memcpy(p, &text[c], sizeof(text[c]));
             p += plain_.size[c];
             starts &= starts - 1;
         } while (starts != 0);
