@@ -162,19 +162,22 @@ struct Tables {
     PlainTable plainUtf8;
 };
 
+// Built once, out of line: its temporaries would make every caller's frame large.
+[[gnu::noinline]] std::unique_ptr<std::array<Tables, 32>> MakeTables() {
+    auto all = std::make_unique<std::array<Tables, 32>>();
+    for (int i = 0; i < 32; ++i) {
+        Tables& t = (*all)[i];
+        t.bytes =
+            MakeTable({(i & 1) != 0, (i & 2) != 0, (i & 4) != 0, (i & 8) != 0, (i & 16) != 0});
+        t.utf8 = Utf8Table(t.bytes);
+        t.plainBytes = PlainOf(t.bytes);
+        t.plainUtf8 = PlainOf(t.utf8);
+    }
+    return all;
+}
+
 const Tables& TablesFor(const ConversionOptions& o) {
-    static const auto tables = [] {
-        auto all = std::make_unique<std::array<Tables, 32>>();
-        for (int i = 0; i < 32; ++i) {
-            Tables& t = (*all)[i];
-            t.bytes =
-                MakeTable({(i & 1) != 0, (i & 2) != 0, (i & 4) != 0, (i & 8) != 0, (i & 16) != 0});
-            t.utf8 = Utf8Table(t.bytes);
-            t.plainBytes = PlainOf(t.bytes);
-            t.plainUtf8 = PlainOf(t.utf8);
-        }
-        return all;
-    }();
+    static const auto tables = MakeTables();
     return (*tables)[TableIndex(o)];
 }
 
