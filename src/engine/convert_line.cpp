@@ -220,9 +220,21 @@ inline char* Put(char* p, const Action& a, bool& open) {
 
 // A character that Windows-1251 lacks: a reference of its code point.
 char* PutReference(char* p, char32_t cp, bool semi, bool hex, bool& open) {
-    const std::string form = NumericReference(cp, hex);
-    std::memcpy(p, form.data(), form.size());
-    p += form.size();
+    // The form NumericReference gives, written in place.
+    *p++ = '&';
+    *p++ = '#';
+    if (hex) *p++ = 'x';
+    char digits[8];
+    char* d = digits + sizeof(digits);
+    const unsigned base = hex ? 16 : 10;
+    auto n = static_cast<unsigned>(cp);
+    do {
+        *--d = "0123456789ABCDEF"[n % base];
+        n /= base;
+    } while (n != 0);
+    const auto count = static_cast<std::size_t>(digits + sizeof(digits) - d);
+    std::memcpy(p, d, count);
+    p += count;
     if (semi) *p++ = ';';
     open = !semi;
     return p;
