@@ -1,30 +1,45 @@
-// The engine over 1 MB of Russian prose: one line at a time and the whole
-// run, in each reference form.  Bytes per second count the input.
+// The engine over 1 MB of Russian prose, in Windows-1251 and the same text as
+// UTF-8: one line at a time and the whole run, in each reference form.  Bytes
+// per second count the input in its own encoding; items per second count its
+// characters, the same for both encodings, so the two are comparable.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "cli/utf8.h"
 #include "engine/convert_line.h"
+#include "engine/encoding.h"
 #include "engine/prose.h"
 #include "engine/run.h"
 
 namespace {
 
 using zorvane::ConversionOptions;
+using zorvane::Encoding;
 
-const std::vector<std::string>& Lines() {
-    static const auto lines = zorvane::bench::ProseLines(1 << 20);
-    return lines;
+struct Text {
+    std::vector<std::string> lines;
+    std::size_t bytes = 0;
+};
+
+Text MakeText(Encoding encoding) {
+    Text text;
+    for (auto& line : zorvane::bench::ProseLines(1 << 20)) {
+        if (encoding == Encoding::Utf8) line = zorvane::Cp1251ToUtf8(line);
+        text.bytes += line.size();
+        text.lines.push_back(std::move(line));
+    }
+    return text;
 }
 
-std::size_t InputBytes() {
-    std::size_t n = 0;
-    for (const auto& line : Lines()) n += line.size();
-    return n;
+const Text& TextIn(Encoding encoding) {
+    static const Text cp1251 = MakeText(Encoding::Windows1251);
+    static const Text utf8 = MakeText(Encoding::Utf8);
+    return encoding == Encoding::Utf8 ? utf8 : cp1251;
 }
 
-// Arg: 0 decimal, 1 decimal with ;, 2 hexadecimal, 3 hexadecimal with ;.
+// Arg 0: 0 decimal, 1 decimal with ;, 2 hexadecimal, 3 hexadecimal with ;.
 ConversionOptions Form(const benchmark::State& state) {
     ConversionOptions o;
     o.HexBox = state.range(0) >= 2;
@@ -32,36 +47,56 @@ ConversionOptions Form(const benchmark::State& state) {
     return o;
 }
 
-void SetLabel(benchmark::State& state) {
-    static const char* const names[] = {"decimal", "decimal;", "hex", "hex;"};
-    state.SetLabel(names[state.range(0)]);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * InputBytes()));
+// Arg 1: 0 Windows-1251, 1 UTF-8.
+Encoding EncodingOf(const benchmark::State& state) {
+    return state.range(1) == 1 ? Encoding::Utf8 : Encoding::Windows1251;
+}
+
+void SetCounts(benchmark::State& state) {
+    static const char* const forms[] = {"decimal", "decimal;", "hex", "hex;"};
+    const Encoding e = EncodingOf(state);
+    state.SetLabel(std::string(e == Encoding::Utf8 ? "utf-8 " : "windows-1251 ") +
+                   forms[state.range(0)]);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * TextIn(e).bytes));
+    // Every character is one byte of the Windows-1251 text.
+    state.SetItemsProcessed(
+        static_cast<std::int64_t>(state.iterations() * TextIn(Encoding::Windows1251).bytes));
+}
+
+void FormsAndEncodings(benchmark::internal::Benchmark* b) {
+    for (int e = 0; e < 2; ++e) {
+        for (int form = 0; form < 4; ++form) b->Args({form, e});
+    }
 }
 
 void BM_ConvertLine(benchmark::State& state) {
     const ConversionOptions o = Form(state);
+    const Encoding e = EncodingOf(state);
     for (auto _ : state) {
-        for (const auto& line : Lines()) benchmark::DoNotOptimize(zorvane::ConvertLine(line, o));
+        for (const auto& line : TextIn(e).lines) {
+            benchmark::DoNotOptimize(zorvane::ConvertLine(line, o, e));
+        }
     }
-    SetLabel(state);
+    SetCounts(state);
 }
-BENCHMARK(BM_ConvertLine)->DenseRange(0, 3);
+BENCHMARK(BM_ConvertLine)->Apply(FormsAndEncodings);
 
 // The batch converter's way: every line appended to one reused buffer.
 void BM_AppendConvertedLine(benchmark::State& state) {
     const ConversionOptions o = Form(state);
+    const Encoding e = EncodingOf(state);
     std::string out;
     for (auto _ : state) {
         out.clear();
-        for (const auto& line : Lines()) {
-            zorvane::AppendConvertedLine(out, line, o);
+        for (const auto& line : TextIn(e).lines) {
+            zorvane::AppendConvertedLine(out, line, o, e);
             out += "\r\n";
         }
         benchmark::DoNotOptimize(out.data());
     }
-    SetLabel(state);
+    SetCounts(state);
 }
-BENCHMARK(BM_AppendConvertedLine)->DenseRange(0, 3);
+BENCHMARK(BM_AppendConvertedLine)->Apply(FormsAndEncodings);
 
 class NoTemplates final : public zorvane::TemplateSource {
 public:
@@ -70,17 +105,62 @@ public:
     }
 };
 
-void BM_ConvertText(benchmark::State& state) {
-    const ConversionOptions o = Form(state);
-    const auto views = zorvane::ViewsOf(Lines());
-    const NoTemplates templates;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            zorvane::ConvertText(views, o, templates, [](const std::string&) {}));
+// Keeps the text shown and gives back the one before it, as the output pane
+// does: runs after the first build their text in storage they already have.
+class PaneView final : public zorvane::RunView {
+public:
+    void ClearOutput() override {}
+    std::string SetOutput(std::string text) override {
+        std::swap(shown_, text);
+        return text;
     }
-    SetLabel(state);
+    void SetProgressMin(int) override {}
+    void SetProgressMax(int) override {}
+    void StepProgress(int) override {}
+    void SetProgressPosition(int) override {}
+    const std::string& shown() const { return shown_; }
+
+private:
+    std::string shown_;
+};
+
+// The whole run, as the window makes it: every line converted, the frame
+// added, the text handed to the view.
+void BM_RunConversion(benchmark::State& state) {
+    const Encoding e = EncodingOf(state);
+    const auto views = zorvane::ViewsOf(TextIn(e).lines);
+    const zorvane::RunInput input{views, true, Form(state), e};
+    const NoTemplates templates;
+    zorvane::LineBuffer outLines;
+    PaneView view;
+    for (auto _ : state) {
+        zorvane::RunConversion(
+            input, templates, [](const std::string&) {}, outLines, view);
+        benchmark::DoNotOptimize(view.shown().data());
+    }
+    SetCounts(state);
 }
-BENCHMARK(BM_ConvertText)->DenseRange(0, 3);
+BENCHMARK(BM_RunConversion)->Apply(FormsAndEncodings);
+
+// The check that zorvane-convert --utf8 puts before the conversion, over the
+// same text in 64 KiB blocks.
+void BM_Utf8Validator(benchmark::State& state) {
+    std::string text;
+    for (const auto& line : TextIn(Encoding::Utf8).lines) text += line + "\r\n";
+    constexpr std::size_t kBlock = std::size_t{64} << 10;
+    std::string out;
+    for (auto _ : state) {
+        zorvane::cli::Utf8Validator validator;
+        for (std::size_t i = 0; i < text.size(); i += kBlock) {
+            out.clear();
+            validator.Check(std::string_view(text).substr(i, kBlock), out);
+            benchmark::DoNotOptimize(out.data());
+        }
+        validator.Finish();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_Utf8Validator);
 
 }  // namespace
 

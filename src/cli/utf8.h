@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -20,16 +21,17 @@ public:
     void Finish();
 
 private:
-    [[noreturn]] void Fail(const std::string& what) const;
-    void CountBreak(char c);
+    // Where the characters of a checked block leave the line and column.
+    void Count(const char* text, std::size_t size);
+    // Fails for the character that begins at text[at], after the checked
+    // characters before it.
+    [[noreturn]] void Fail(const char* text, std::size_t at, const std::string& what);
 
     long long line_ = 1;
     long long column_ = 0;  // characters of the current line so far
     bool afterCr_ = false;
-    bool atStart_ = true;                     // nothing but a part of a byte-order mark seen yet
-    std::string pending_;                     // the bytes of a character not yet complete
-    int needed_ = 0;                          // continuation bytes still to come
-    unsigned char low_ = 0x80, high_ = 0xBF;  // range of the next continuation byte
+    bool atStart_ = true;  // nothing but a part of a byte-order mark seen yet
+    std::string pending_;  // the bytes of a character not yet complete
 };
 
 }  // namespace zorvane::cli

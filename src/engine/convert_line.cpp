@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "chartable.h"
 
@@ -23,16 +28,22 @@ enum Kind : std::uint8_t {
     kText,       // text after which nothing runs into anything
 };
 
-struct Action {
+// Sixteen bytes, so that finding one is a shift.
+struct alignas(16) Action {
     char text[kMostOutputPerByte];
     std::uint8_t size;
     Kind kind;
+    // Whether a digit after the text would run into it: an open numeric
+    // reference, not a named one, which ends in ';' already.
+    bool opens;
 };
 
 using ActionTable = std::array<Action, 256>;
 
 // What the fixed-size copies may write beyond a line's end.
 constexpr std::size_t kSlack = 16;
+// The longest list item opening and closing, with room to spare.
+constexpr std::size_t kMostFrame = 64;
 
 bool IsHexLetter(unsigned char c) { return (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool IsMarkup(unsigned char c) { return c == '<' || c == '>' || c == '&' || c == '"'; }
@@ -42,6 +53,7 @@ Action TextAction(const std::string& text, Kind kind) {
     std::memcpy(a.text, text.data(), text.size());
     a.size = static_cast<std::uint8_t>(text.size());
     a.kind = kind;
+    a.opens = kind == kRefOpen && text.back() != ';';
     return a;
 }
 
@@ -105,17 +117,72 @@ int TableIndex(const ConversionOptions& o) {
            (o.MPAscii ? 16 : 0);
 }
 
-const ActionTable& TableFor(const ConversionOptions& o) {
-    static const auto tables = [] {
-        auto all = std::make_unique<std::array<ActionTable, 32>>();
-        for (int i = 0; i < 32; ++i) {
-            (*all)[i] =
-                MakeTable({(i & 1) != 0, (i & 2) != 0, (i & 4) != 0, (i & 8) != 0, (i & 16) != 0});
+// The same rules for UTF-8 text: a character the table copies is written as
+// its own UTF-8 bytes, as it came.
+ActionTable Utf8Table(const ActionTable& bytes) {
+    ActionTable table = bytes;
+    for (int b = 0x80; b < 256; ++b) {
+        if (table[b].kind != kCopy) continue;
+        std::string utf8;
+        AppendUtf8(utf8, Cp1251ToUnicode(static_cast<unsigned char>(b)));
+        table[b] = TextAction(utf8, kCopy);
+    }
+    return table;
+}
+
+// A table's texts as words and their sizes, for the walk that needs nothing
+// else of them.  When no text is longer than seven bytes, each word carries
+// its size in its last byte, so one load gives both.
+struct PlainTable {
+    std::array<std::uint64_t, 256> text;
+    std::array<std::uint8_t, 256> size;
+    bool packed;
+};
+
+PlainTable PlainOf(const ActionTable& table) {
+    PlainTable plain{};
+    plain.packed = true;
+    for (int b = 0; b < 256; ++b) {
+        char word[sizeof(std::uint64_t)];
+        std::memcpy(word, table[b].text, sizeof(word));
+        plain.size[b] = table[b].size;
+        if (table[b].size < sizeof(word)) {
+            word[sizeof(word) - 1] = static_cast<char>(table[b].size);
+        } else {
+            plain.packed = false;
         }
-        return all;
-    }();
+        std::memcpy(&plain.text[b], word, sizeof(word));
+    }
+    return plain;
+}
+
+struct Tables {
+    ActionTable bytes;  // indexed by a Windows-1251 byte
+    ActionTable utf8;   // the same, for the character of that byte in UTF-8 text
+    PlainTable plainBytes;
+    PlainTable plainUtf8;
+};
+
+// Built once, out of line: its temporaries would make every caller's frame large.
+[[gnu::noinline]] std::unique_ptr<std::array<Tables, 32>> MakeTables() {
+    auto all = std::make_unique<std::array<Tables, 32>>();
+    for (int i = 0; i < 32; ++i) {
+        Tables& t = (*all)[i];
+        t.bytes =
+            MakeTable({(i & 1) != 0, (i & 2) != 0, (i & 4) != 0, (i & 8) != 0, (i & 16) != 0});
+        t.utf8 = Utf8Table(t.bytes);
+        t.plainBytes = PlainOf(t.bytes);
+        t.plainUtf8 = PlainOf(t.utf8);
+    }
+    return all;
+}
+
+const Tables& TablesFor(const ConversionOptions& o) {
+    static const auto tables = MakeTables();
     return (*tables)[TableIndex(o)];
 }
+
+const ActionTable& TableFor(const ConversionOptions& o) { return TablesFor(o).bytes; }
 
 const ActionTable& PassTableFor(const ConversionOptions& o) {
     static const auto tables = [] {
@@ -139,90 +206,325 @@ std::string_view ListItemOpening(int align, bool php) {
     }
 }
 
-// The walk over one line's characters, writing at p; afterRef is the state
-// of the rules between characters.
-class Walker {
-public:
-    Walker(const ActionTable& table, bool semi, bool hex) : table_(table), semi_(semi), hex_(hex) {}
+// One character's action, written at p.  open is the rules' only state
+// between characters: whether the output so far ends in an open numeric
+// reference.
+inline char* Put(char* p, const Action& a, bool& open) {
+    if (a.kind == kCopyCheck && open) [[unlikely]] {
+        *p++ = ';';
+    }
+    // Every action's text is copied whole; only its size counts.
+    std::memcpy(p, a.text, sizeof(a.text));
+    open = a.opens;
+    return p + a.size;
+}
 
-    char* Windows1251(char* p, std::string_view line) {
-        for (const char ch : line) p = Put(p, table_[static_cast<unsigned char>(ch)]);
+// A character that Windows-1251 lacks: a reference of its code point.
+char* PutReference(char* p, char32_t cp, bool semi, bool hex, bool& open) {
+    // The form NumericReference gives, written in place.
+    *p++ = '&';
+    *p++ = '#';
+    if (hex) *p++ = 'x';
+    char digits[8];
+    char* d = digits + sizeof(digits);
+    const unsigned base = hex ? 16 : 10;
+    auto n = static_cast<unsigned>(cp);
+    do {
+        *--d = "0123456789ABCDEF"[n % base];
+        n /= base;
+    } while (n != 0);
+    const auto count = static_cast<std::size_t>(digits + sizeof(digits) - d);
+    std::memcpy(p, d, count);
+    p += count;
+    if (semi) *p++ = ';';
+    open = !semi;
+    return p;
+}
+
+char* WalkActions(char* p, std::string_view line, const ActionTable& table) {
+    bool open = false;
+    for (const char ch : line) p = Put(p, table[static_cast<unsigned char>(ch)], open);
+    return p;
+}
+
+// Where a block of 16 bytes may need a ';' put in: bit i for a digit, ';' or
+// hex letter right after a byte above ASCII, the only bytes that can leave a
+// reference open.  carry is 1 when the byte before the block is above ASCII.
+std::uint32_t MayRunOn(const unsigned char* block, std::uint32_t carry) {
+    std::uint32_t high, runsOn;
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+    // c - first below n, unsigned, as a signed comparison after a shift by 0x80.
+    const auto below = [](__m128i c, char first, int n) {
+        const __m128i shifted = _mm_add_epi8(c, _mm_set1_epi8(static_cast<char>(0x80 - first)));
+        return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + n)));
+    };
+    high = static_cast<std::uint32_t>(_mm_movemask_epi8(v));
+    const __m128i digit = below(v, '0', 10);
+    const __m128i hexLetter = below(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 6);
+    const __m128i semicolon = _mm_cmpeq_epi8(v, _mm_set1_epi8(';'));
+    runsOn = static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(digit, hexLetter), semicolon)));
+#else
+    high = runsOn = 0;
+    for (std::uint32_t i = 0; i < 16; ++i) {
+        const unsigned char c = block[i];
+        high |= std::uint32_t{c >= 0x80} << i;
+        runsOn |= std::uint32_t{IsDigitChar(c) || c == ';' || IsHexLetter(c)} << i;
+    }
+#endif
+    return runsOn & ((high << 1) | carry);
+}
+
+// Each byte one copy of its text, for bytes that need no ';' put in.
+template <std::size_t N>
+char* PutPlain(char* p, const unsigned char* bytes, std::size_t count, const PlainTable& plain) {
+    // A whole block's count is a constant: its loop unrolls.
+    if constexpr (N != 0) count = N;
+    if (std::endian::native == std::endian::little && plain.packed) {
+        // In little-endian order the size is the word's top byte.
+        const std::uint64_t* const text = plain.text.data();
+#pragma GCC unroll 16
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::uint64_t word = text[bytes[k]];
+            std::memcpy(p, &word, sizeof(word));
+            p += word >> 56;
+        }
         return p;
     }
+#pragma GCC unroll 16
+    for (std::size_t k = 0; k < count; ++k) {
+        const unsigned char c = bytes[k];
+        std::memcpy(p, &plain.text[c], sizeof(plain.text[c]));
+        p += plain.size[c];
+    }
+    return p;
+}
 
-    char* Utf8(char* p, std::string_view line) {
+// Windows-1251 bytes (or, with the UTF-8 tables, the bytes of UTF-8
+// characters), sixteen at a time: where no ';' can be needed, each byte is
+// one copy of its text.  open is the state before the first byte and after
+// the last.
+char* WalkBytes(char* p, const unsigned char* s, std::size_t n, const ActionTable& table,
+                const PlainTable& plain, bool& open) {
+    for (std::size_t i = 0; i < n; i += 16) {
+        const std::size_t count = n - i < 16 ? n - i : 16;
+        const unsigned char* const block = s + i;
+        std::uint32_t runsOn;
+        if (count == 16) {
+            runsOn = MayRunOn(block, open);
+        } else if (n >= 16) {
+            // The last sixteen bytes of the text hold the rest, and the byte
+            // before it.
+            runsOn = MayRunOn(s + n - 16, 0) >> (16 - count);
+        } else {
+            unsigned char tail[16] = {};
+            std::memcpy(tail, block, count);
+            runsOn = MayRunOn(tail, open) & ((1u << count) - 1);
+        }
+        if (runsOn == 0) {
+            p = count == 16 ? PutPlain<16>(p, block, count, plain)
+                            : PutPlain<0>(p, block, count, plain);
+            open = table[block[count - 1]].opens;
+        } else {
+            for (std::size_t k = 0; k < count; ++k) p = Put(p, table[block[k]], open);
+        }
+    }
+    return p;
+}
+
+// The Windows-1251 byte of every code point below U+0800, the range of one-
+// and two-byte UTF-8, or kNoByte.
+constexpr std::uint16_t kNoByte = 256;
+const std::array<std::uint16_t, 0x800>& ShortCodeBytes() {
+    static const auto table = [] {
+        std::array<std::uint16_t, 0x800> t{};
+        for (char32_t cp = 0; cp < 0x800; ++cp) {
+            const int byte = UnicodeToCp1251(cp);
+            t[cp] = byte < 0 ? kNoByte : static_cast<std::uint16_t>(byte);
+        }
+        return t;
+    }();
+    return table;
+}
+
+// The Windows-1251 byte of the character that begins at each byte of block,
+// for ASCII and the Russian letters; bit i of the result is set where
+// letters[i] holds one.  block has 17 bytes, the last for a letter that
+// begins at the 16th.
+std::uint32_t Letters(const unsigned char* block, unsigned char* letters) {
+#if defined(__SSE2__)
+    const __m128i lead = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 1));
+    const auto is = [](__m128i v, int c) {
+        return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c)));
+    };
+    const auto in = [](__m128i v, int first, int n) {
+        const __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - first)));
+        return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + n)));
+    };
+    const auto add = [](__m128i v, int n) {
+        return _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(n)));
+    };
+    const __m128i ascii = _mm_cmpgt_epi8(lead, _mm_set1_epi8(-1));
+    const __m128i d0 = is(lead, 0xD0);
+    const __m128i d1 = is(lead, 0xD1);
+    const __m128i a = _mm_and_si128(d0, in(next, 0x90, 0x30));  // А..п: D0 90..BF
+    const __m128i b = _mm_and_si128(d1, in(next, 0x80, 0x10));  // р..я: D1 80..8F
+    const __m128i yo = _mm_and_si128(d0, is(next, 0x81));       // Ё
+    const __m128i yo2 = _mm_and_si128(d1, is(next, 0x91));      // ё
+    __m128i value = _mm_and_si128(ascii, lead);
+    value = _mm_or_si128(value, _mm_and_si128(a, add(next, 0xC0 - 0x90)));
+    value = _mm_or_si128(value, _mm_and_si128(b, add(next, 0xF0 - 0x80)));
+    value = _mm_or_si128(value, _mm_and_si128(yo, _mm_set1_epi8(static_cast<char>(0xA8))));
+    value = _mm_or_si128(value, _mm_and_si128(yo2, _mm_set1_epi8(static_cast<char>(0xB8))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(letters), value);
+    const __m128i known =
+        _mm_or_si128(_mm_or_si128(ascii, _mm_or_si128(a, b)), _mm_or_si128(yo, yo2));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(known));
+#else
+    // Without vectors the general gathering does as well.
+    (void)block;
+    (void)letters;
+    return 0;
+#endif
+}
+
+// UTF-8 text by the Windows-1251 rules: a character that Windows-1251 has
+// takes that byte's action; any other, a reference of its own.  Runs of the
+// former are gathered as their Windows-1251 bytes and walked as those.
+class Utf8Walk {
+public:
+    Utf8Walk(const Tables& tables, bool semi, bool hex)
+        : table_(tables.utf8), plain_(tables.plainUtf8), semi_(semi), hex_(hex) {}
+
+    char* Line(char* p, std::string_view line) {
         const auto* s = reinterpret_cast<const unsigned char*>(line.data());
         const std::size_t n = line.size();
         std::size_t i = 0;
         while (i < n) {
-            const unsigned char b = s[i];
-            if (b < 0x80) {
-                p = Put(p, table_[b]);
-                ++i;
-                continue;
+            // Most text is ASCII and two-byte characters (all of Cyrillic):
+            // sixteen bytes are checked at once, then their characters
+            // gathered without a branch on their lengths.
+            const auto size = static_cast<std::uint32_t>(n - i < 16 ? n - i : 16);
+            // The block and the byte after it, which Letters reads.
+            unsigned char tail[17];
+            const unsigned char* block = s + i;
+            if (n - i < 17) {
+                std::memset(tail, 0, sizeof(tail));
+                block = static_cast<unsigned char*>(std::memcpy(tail, block, n - i));
             }
-            Utf8Char c{};
-            if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
-                c = {static_cast<char32_t>(((b & 0x1F) << 6) | (s[i + 1] & 0x3F)), 2};
+            const ShortUtf8 b = ClassifyShortUtf8(block, size);
+            unsigned char letters[16];
+            if (b.starts != 0 && (b.starts & ~Letters(block, letters)) == 0 &&
+                (MayRunOn(block, open_ || gathered_ > 0) & ((1u << b.size) - 1)) == 0) {
+                // Every character is ASCII or a Russian letter and none needs a
+                // ';' put in: each is written from its byte where it begins.
+                p = PutLetters(Flush(p), letters, b.starts);
+                open_ = table_[letters[31 - std::countl_zero(b.starts)]].opens;
             } else {
-                c = DecodeUtf8(line.substr(i));
+                if (gathered_ > sizeof(bytes_) - 16) p = Flush(p);
+                p = Gather(p, block, b.starts);
             }
-            if (c.length == 0) {
-                // Not UTF-8: kept as it came, a character of its own.
-                *p++ = static_cast<char>(b);
-                afterRef_ = false;
-                ++i;
-                continue;
+            i += b.size;
+            // What stopped the block, if anything, goes by the general rule.
+            if (b.size < size) {
+                p = Flush(p);
+                i = Char(p, s, n, i);
             }
-            const int byte = UnicodeToCp1251(c.cp);
-            if (byte < 0) {
-                p = PutReference(p, c.cp);
-            } else if (const Action& a = table_[byte]; a.kind == kCopy) {
-                std::memcpy(p, s + i, c.length);
-                p += c.length;
-                afterRef_ = false;
-            } else {
-                p = Put(p, a);
-            }
-            i += c.length;
         }
-        return p;
+        return Flush(p);
     }
-
-    bool afterRef() const { return afterRef_; }
 
 private:
-    char* Put(char* p, const Action& a) {
-        if (a.kind == kCopyCheck && afterRef_ && p[-1] != ';') [[unlikely]] {
-            *p++ = ';';
+    // The text of letters[j] for each bit j of starts.
+    char* PutLetters(char* p, const unsigned char* letters, std::uint32_t starts) const {
+        // A local copy: the char stores below might alias the member.
+        const std::uint64_t* const text = plain_.text.data();
+        if (std::endian::native == std::endian::little && plain_.packed) {
+            do {
+                const std::uint64_t word = text[letters[std::countr_zero(starts)]];
+                std::memcpy(p, &word, sizeof(word));
+                p += word >> 56;
+                starts &= starts - 1;
+            } while (starts != 0);
+            return p;
         }
-        // Every action's text is copied whole; only its size counts.
-        std::memcpy(p, a.text, sizeof(a.text));
-        afterRef_ = a.kind == kRefOpen;
-        return p + a.size;
-    }
-
-    char* PutReference(char* p, char32_t cp) {
-        const std::string form = NumericReference(cp, hex_);
-        std::memcpy(p, form.data(), form.size());
-        p += form.size();
-        if (semi_) *p++ = ';';
-        afterRef_ = !semi_;
+        do {
+            const unsigned char c = letters[std::countr_zero(starts)];
+            std::memcpy(p, &text[c], sizeof(text[c]));
+            p += plain_.size[c];
+            starts &= starts - 1;
+        } while (starts != 0);
         return p;
     }
 
-    const ActionTable& table_;
-    bool semi_, hex_;
-    bool afterRef_ = false;
-};
+    char* Gather(char* p, const unsigned char* block, std::uint32_t starts) {
+        const auto& bytes = ShortCodeBytes();
+        unsigned char* out = bytes_ + gathered_;
+        while (starts != 0) {
+            const int j = std::countr_zero(starts);
+            starts &= starts - 1;
+            const unsigned b0 = block[j];
+            // A two-byte character never begins at the block's last byte.
+            const unsigned two = ((b0 & 0x1F) << 6) | (block[(j + 1) & 15] & 0x3F);
+            // ASCII or two bytes, chosen without a branch: text switches
+            // between them too often for one to be foreseen.
+            const unsigned isTwo = 0u - (b0 >> 7);
+            const char32_t cp = (two & isTwo) | (b0 & ~isTwo);
+            const std::uint16_t byte = bytes[cp];
+            if (byte == kNoByte) [[unlikely]] {
+                gathered_ = static_cast<std::size_t>(out - bytes_);
+                p = Flush(p);
+                p = PutReference(p, cp, semi_, hex_, open_);
+                out = bytes_;
+                continue;
+            }
+            *out++ = static_cast<unsigned char>(byte);
+        }
+        gathered_ = static_cast<std::size_t>(out - bytes_);
+        return p;
+    }
 
-char* Walk(Walker& walker, char* p, std::string_view line, Encoding encoding) {
-    return encoding == Encoding::Utf8 ? walker.Utf8(p, line) : walker.Windows1251(p, line);
-}
+    char* Flush(char* p) {
+        if (gathered_ == 0) return p;
+        p = WalkBytes(p, bytes_, gathered_, table_, plain_, open_);
+        gathered_ = 0;
+        return p;
+    }
+
+    // Any one character, or one byte that is not UTF-8, at s[i]; returns
+    // where the next begins.
+    std::size_t Char(char*& p, const unsigned char* s, std::size_t n, std::size_t i) {
+        const unsigned char b = s[i];
+        if (b < 0x80) {
+            p = Put(p, table_[b], open_);
+            return i + 1;
+        }
+        const Utf8Char c =
+            DecodeUtf8(std::string_view(reinterpret_cast<const char*>(s) + i, n - i));
+        if (c.length == 0) {
+            // Not UTF-8: kept as it came, a character of its own.
+            *p++ = static_cast<char>(b);
+            open_ = false;
+            return i + 1;
+        }
+        const int byte = UnicodeToCp1251(c.cp);
+        p = byte < 0 ? PutReference(p, c.cp, semi_, hex_, open_) : Put(p, table_[byte], open_);
+        return i + c.length;
+    }
+
+    const ActionTable& table_;  // Utf8Table's
+    const PlainTable& plain_;
+    bool semi_, hex_;
+    bool open_ = false;
+    unsigned char bytes_[128];  // the Windows-1251 bytes gathered
+    std::size_t gathered_ = 0;
+};
 
 }  // namespace
 
-void AppendConvertedLine(std::string& out, std::string_view line, const ConversionOptions& o,
+char* WriteConvertedLine(char* out, std::string_view line, const ConversionOptions& o,
                          Encoding encoding) {
     // Empty but never null: memcpy takes no null pointer, not even for 0 bytes.
     std::string_view prefix = "";
@@ -235,26 +537,39 @@ void AppendConvertedLine(std::string& out, std::string_view line, const Conversi
         suffix = R"(";)";
     }
 
-    const std::size_t start = out.size();
-    // Room for the longest result plus the slack of the fixed-size copies.
-    out.resize(start + prefix.size() + line.size() * kMostOutputPerByte + 1 + suffix.size() +
-               kSlack);
-    char* const begin = out.data() + start;
-    char* p = begin;
+    char* p = out;
     std::memcpy(p, prefix.data(), prefix.size());
     p += prefix.size();
     char* const body = p;
 
-    Walker walker(TableFor(o), o.SemiBox, o.HexBox);
-    p = Walk(walker, p, line, encoding);
+    const Tables& tables = TablesFor(o);
+    if (encoding == Encoding::Utf8) {
+        p = Utf8Walk(tables, o.SemiBox, o.HexBox).Line(p, line);
+    } else {
+        bool open = false;
+        p = WalkBytes(p, reinterpret_cast<const unsigned char*>(line.data()), line.size(),
+                      tables.bytes, tables.plainBytes, open);
+    }
 
     // echo prints the lines with nothing between them: an open reference at the
     // end would swallow a digit that starts the next line.
     if (o.PhpBox && !o.ListBox && EndsInOpenReference(std::string_view(body, p - body))) *p++ = ';';
 
     std::memcpy(p, suffix.data(), suffix.size());
-    p += suffix.size();
-    out.resize(start + static_cast<std::size_t>(p - begin));
+    return p + suffix.size();
+}
+
+std::size_t ConvertedRoom(std::size_t lineSize) {
+    return kMostFrame + lineSize * kMostOutputPerByte + 1 + kSlack;
+}
+
+void AppendConvertedLine(std::string& out, std::string_view line, const ConversionOptions& o,
+                         Encoding encoding) {
+    const std::size_t start = out.size();
+    out.resize(start + ConvertedRoom(line.size()));
+    char* const begin = out.data() + start;
+    out.resize(start +
+               static_cast<std::size_t>(WriteConvertedLine(begin, line, o, encoding) - begin));
 }
 
 std::string ConvertLine(std::string_view line, const ConversionOptions& options,
@@ -266,9 +581,8 @@ std::string ConvertLine(std::string_view line, const ConversionOptions& options,
 
 std::string AsciiOnly(std::string_view cp1251Line, const ConversionOptions& o) {
     std::string out(cp1251Line.size() * kMostOutputPerByte + kSlack, '\0');
-    Walker walker(PassTableFor(o), o.SemiBox, o.HexBox);
     char* const begin = out.data();
-    out.resize(static_cast<std::size_t>(walker.Windows1251(begin, cp1251Line) - begin));
+    out.resize(static_cast<std::size_t>(WalkActions(begin, cp1251Line, PassTableFor(o)) - begin));
     return out;
 }
 

@@ -25,6 +25,16 @@ std::string ConvertLine(std::string_view line, const ConversionOptions& options,
 void AppendConvertedLine(std::string& out, std::string_view line, const ConversionOptions& options,
                          Encoding encoding = Encoding::Utf8);
 
+// The room WriteConvertedLine needs for a line of lineSize bytes: its longest
+// result and what its fixed-size copies write beyond it.
+std::size_t ConvertedRoom(std::size_t lineSize);
+
+// The same conversion written at out, which has ConvertedRoom(line.size())
+// bytes of room; returns the end of the result.  For a caller with storage of
+// its own that need not be cleared first.
+char* WriteConvertedLine(char* out, std::string_view line, const ConversionOptions& options,
+                         Encoding encoding = Encoding::Utf8);
+
 // A line that passes through as HTML (a template line) under MPAscii: every
 // character above U+007F becomes a reference, with the terminator rules of
 // the converted lines; everything else is copied.  line is Windows-1251, the

@@ -34,9 +34,16 @@ public:
     void Reuse(std::string buffer);
 
 private:
-    void StartLine() { starts_.push_back(text_.size()); }
+    void StartLine() { starts_.push_back(size_); }
+    // Where n more bytes may be written after the lines.
+    char* Room(std::size_t n) { return text_.size() - size_ < n ? Grow(n) : text_.data() + size_; }
+    char* Grow(std::size_t n);
 
+    // The lines are text_'s first size_ bytes; the rest is room, already
+    // allocated and written once, so that a line is converted in place
+    // without clearing its room first.
     std::string text_;
+    std::size_t size_ = 0;
     std::vector<std::size_t> starts_;  // where each line begins in text_
     std::size_t lastSize_ = 0;         // the size of the last text taken, for the next run
 };

@@ -95,5 +95,27 @@ TEST(Utf8Validator, NamesLineAndColumnOfABadByte) {
     }
 }
 
+// Lines and columns are counted sixteen bytes at a time: a break or a
+// character on either side of those blocks counts the same.
+TEST(Utf8Validator, CountsAcrossItsBlocks) {
+    const std::string invalid = "invalid UTF-8";
+    for (int offset = 0; offset <= 40; ++offset) {
+        SCOPED_TRACE("offset " + std::to_string(offset));
+        const std::string ascii(offset, 'a');
+        std::string letters;
+        for (int i = 0; i < offset; ++i) letters += "ж";
+        const std::string at = std::to_string(offset + 1);
+        EXPECT_EQ(Check({ascii + "\x80"}), "error: line 1, column " + at + ": " + invalid);
+        EXPECT_EQ(Check({letters + "\x80"}), "error: line 1, column " + at + ": " + invalid);
+        // The rest of the line goes on into the next block.
+        const std::string rest = std::string(20, 'b') + "Ж\x80";
+        EXPECT_EQ(Check({ascii + "\r\n" + rest}), "error: line 2, column 22: " + invalid);
+        EXPECT_EQ(Check({ascii + "\r\r\n\n" + rest}), "error: line 4, column 22: " + invalid);
+        EXPECT_EQ(
+            Check({"x\n" + letters + "\xE2\x80"}),
+            "error: line 2, column " + at + ": " + invalid + ": the input ends inside a character");
+    }
+}
+
 }  // namespace
 }  // namespace zorvane::cli

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "engine/convert_line.h"
 #include "options_fixture.h"
 
@@ -143,6 +146,66 @@ TEST(ConvertLine, UnicodeCharacters) {
     for (const Case& c : kUnicodeCases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ConvertLine(c.line, Opts(c.options), Encoding::Utf8), c.expected);
+    }
+}
+
+std::string Repeat(std::string_view text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+// The walk takes sixteen bytes at a time and has shortcuts for blocks of
+// ASCII and Russian letters: a character that needs the general rules, or a
+// ';' put in before it, comes out the same wherever it falls against those
+// blocks, after ASCII (one byte each) and after letters (two in UTF-8).
+TEST(ConvertLine, SameAtEveryOffset) {
+    const struct {
+        const char* name;
+        std::string utf8;                   // after "Ж", before "5"
+        std::optional<std::string> cp1251;  // the same in Windows-1251, where it has it
+        std::string result;                 // what "Ж", it and "5" give
+    } pieces[] = {
+        {"digit after a letter", "", "", "&#1046;5"},
+        {"letters across blocks", Repeat("Ж", 17), Repeat(ZH, 17), Repeat("&#1046", 18) + ";5"},
+        {"semicolon after a letter", ";", ";", "&#1046;;5"},
+        {"letter after a sign", "«Ж", "\xAB" ZH, "&#1046«&#1046;5"},
+        {"two-byte sign", "«", "\xAB", "&#1046«5"},
+        {"three-byte sign", "—", "\x97", "&#1046—5"},
+        {"two bytes Windows-1251 lacks", "Ā", std::nullopt, "&#1046&#256;5"},
+        {"four bytes", "😀", std::nullopt, "&#1046&#128512;5"},
+        {"stray continuation byte", "\x80", std::nullopt,
+         "&#1046\x80"
+         "5"},
+        {"lead byte without its continuation",
+         "\xD0"
+         "a",
+         std::nullopt,
+         "&#1046\xD0"
+         "a5"},
+    };
+    for (const auto& piece : pieces) {
+        for (int offset = 0; offset <= 40; ++offset) {
+            for (const bool letters : {false, true}) {
+                // The line ends in the block of the "5" or goes on beyond it.
+                for (const std::string after : {"", "xxxxxxxxxxxxxxxxxxxx"}) {
+                    SCOPED_TRACE(std::string(piece.name) + ", offset " + std::to_string(offset) +
+                                 (letters ? " letters" : " ASCII") +
+                                 (after.empty() ? "" : ", more"));
+                    const std::string expected =
+                        (letters ? Repeat("&#1078", offset) : Repeat("a", offset)) + piece.result +
+                        after;
+                    const std::string before = letters ? Repeat("ж", offset) : Repeat("a", offset);
+                    EXPECT_EQ(ConvertLine(before + "Ж" + piece.utf8 + "5" + after, Opts("")),
+                              expected);
+                    if (!piece.cp1251) continue;
+                    const std::string cp1251Before = letters ? Repeat("\xE6", offset) : before;
+                    const std::string line = cp1251Before + ZH + *piece.cp1251 + "5" + after;
+                    EXPECT_EQ(Cp1251ToUtf8(ConvertLine(line, Opts(""), Encoding::Windows1251)),
+                              expected);
+                }
+            }
+        }
     }
 }
 
