@@ -33,13 +33,20 @@ private:
     QPlainTextDocumentLayout* layout_;
 };
 
-// Appends the block's display lines, encoded.
+// A key never given before: every encoded line gets one.
+std::uint64_t freshKey() {
+    static std::uint64_t next = 0;
+    return ++next;
+}
+
+// Appends the block's display lines, encoded, and a fresh key for each.
 void encodeBlock(const QTextBlock& block, const QTextLayout& layout,
-                 std::vector<std::string>& lines) {
+                 std::vector<std::string>& lines, std::vector<std::uint64_t>& keys) {
     const QString text = block.text();
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
         lines.push_back(EncodeUtf8(QStringView(text).mid(line.textStart(), line.textLength())));
+        keys.push_back(freshKey());
     }
 }
 
@@ -97,8 +104,9 @@ struct Memo::LineCache {
     bool complete = false;  // false: build from scratch on the next look
     LayoutKey key{};
     std::vector<std::string> lines;
-    std::vector<int> counts;    // display lines per block
-    std::vector<bool> changed;  // per block: text changed, lines to encode
+    std::vector<std::uint64_t> keys;  // per line: a key given when it was encoded
+    std::vector<int> counts;          // display lines per block
+    std::vector<bool> changed;        // per block: text changed, lines to encode
     bool anyChanged = false;
 
     void bringUpToDate(const QPlainTextEdit& edit) {
@@ -116,10 +124,11 @@ struct Memo::LineCache {
 
     void rebuild(const QTextDocument& document, const Layouts& layouts) {
         lines.clear();
+        keys.clear();
         counts.clear();
         for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next()) {
             const QTextLayout& layout = layouts.of(block);
-            encodeBlock(block, layout, lines);
+            encodeBlock(block, layout, lines, keys);
             counts.push_back(layout.lineCount());
         }
         changed.assign(counts.size(), false);
@@ -137,9 +146,11 @@ struct Memo::LineCache {
                             : document.findBlockByNumber(static_cast<int>(number));
                 const QTextLayout& layout = layouts.of(block);
                 std::vector<std::string> newLines;
-                encodeBlock(block, layout, newLines);
+                std::vector<std::uint64_t> newKeys;
+                encodeBlock(block, layout, newLines, newKeys);
                 replaceRun(lines, at, static_cast<std::size_t>(counts[number]),
                            std::move(newLines));
+                replaceRun(keys, at, static_cast<std::size_t>(counts[number]), std::move(newKeys));
                 counts[number] = layout.lineCount();
                 changed[number] = false;
             }
@@ -171,6 +182,7 @@ struct Memo::LineCache {
             old += static_cast<std::size_t>(counts[i]);
         }
         replaceRun(lines, at, old, {});
+        replaceRun(keys, at, old, {});
         replaceRun(counts, begin, static_cast<std::size_t>(before), std::vector<int>(now, 0));
         replaceRun(changed, begin, static_cast<std::size_t>(before), std::vector<bool>(now, true));
         anyChanged = true;
@@ -224,6 +236,11 @@ std::span<const std::string> Memo::lineSpan() const {
     const bool trailingEmpty = document()->lastBlock().length() == 1;
     return std::span<const std::string>(cache_->lines)
         .first(cache_->lines.size() - (trailingEmpty ? 1 : 0));
+}
+
+std::span<const std::uint64_t> Memo::lineKeys() const {
+    const std::size_t count = lineSpan().size();
+    return std::span<const std::uint64_t>(cache_->keys).first(count);
 }
 
 std::optional<Memo::LineSpan> Memo::controlLine(int index) {
