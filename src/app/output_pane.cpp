@@ -1,10 +1,13 @@
 #include "output_pane.h"
 
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
 #include <cstring>
 
+#include "engine/run.h"
 #include "platform/core/codec.h"
 #include "platform/widgets/memo.h"
 
@@ -49,6 +52,46 @@ int DocumentPosition(std::string_view text, std::size_t offset) {
     return static_cast<int>(position);
 }
 
+// Whether a line stays one block in the pane: Qt starts a new block at CR,
+// LF, U+2029 and its frame marks U+FDD0 and U+FDD1.
+bool OneBlock(std::string_view line) {
+    for (std::size_t i = line.find_first_of("\r\n\xE2\xEF"); i != std::string_view::npos;
+         i = line.find_first_of("\r\n\xE2\xEF", i + 1)) {
+        const std::string_view rest = line.substr(i, 3);
+        if (rest[0] == '\r' || rest[0] == '\n' || rest == "\xE2\x80\xA9" ||
+            rest == "\xEF\xB7\x90" || rest == "\xEF\xB7\x91")
+            return false;
+    }
+    return true;
+}
+
+bool OneBlockEach(std::span<const std::string> lines) {
+    return std::all_of(lines.begin(), lines.end(),
+                       [](const std::string& l) { return OneBlock(l); });
+}
+
+struct LineEdit {
+    std::size_t at;                      // the first line it replaces, in the pane as it stands
+    std::size_t removed;                 // lines it takes out
+    std::span<const std::string> lines;  // lines it puts in
+};
+
+// The edit that turns the run of lines `before` (at `at` in the pane) into
+// `after`, keeping what the two have in common at both ends.
+template <class Before, class After, class Same>
+LineEdit LinesEdit(std::size_t at, const Before& before, const After& after,
+                   std::span<const std::string> lines, Same same) {
+    const std::size_t most = std::min(before.size(), after.size());
+    std::size_t front = 0;
+    while (front < most && same(before[front], after[front])) ++front;
+    std::size_t back = 0;
+    while (back < most - front &&
+           same(before[before.size() - 1 - back], after[after.size() - 1 - back]))
+        ++back;
+    return {at + front, before.size() - front - back,
+            lines.subspan(front, after.size() - front - back)};
+}
+
 }  // namespace
 
 // Lengths of the common start and end, a block at a time: the texts are megabytes.
@@ -90,8 +133,16 @@ TextEdit SmallestEdit(std::string_view before, std::string_view after) {
 
 bool OutputPane::holdsShownText() const { return pane_.document()->revision() == revision_; }
 
+void OutputPane::clear() {
+    clearPending_ = true;
+    // The run that clears goes on to show its own output or to leave the pane
+    // empty: what an earlier run of the batch gave is never shown.
+    pendingLines_.reset();
+}
+
 std::string OutputPane::show(std::string text) {
     clearPending_ = false;
+    pendingLines_.reset();
     if (!batching_) return apply(std::move(text));
     std::string spent = pending_ ? std::move(*pending_) : std::string();
     pending_ = std::move(text);
@@ -132,7 +183,7 @@ std::string OutputPane::apply(std::string text) {
     // An edit is exact only where the pane's blocks and the bytes' CR LF pairs
     // agree.  shown_ holds only pairs, and the cuts fall between whole pairs,
     // so the new text does too when the bytes that go in do.
-    bool editable = holdsShownText() && shownPaired_;
+    bool editable = holdsShownText() && shownPaired_ && !lines_;
     TextEdit edit{};
     if (editable) {
         edit = SmallestEdit(shown_, after);
@@ -156,35 +207,142 @@ std::string OutputPane::apply(std::string text) {
         pane_.document()->setUndoRedoEnabled(true);
     }
     std::swap(shown_, text);
+    lines_.reset();
+    caretToStart();
     revision_ = pane_.document()->revision();
     return text;
 }
 
+void OutputPane::showLines(const OutputLines& output) {
+    clearPending_ = false;
+    pending_.reset();
+    if (!batching_) {
+        applyLines(output);
+        return;
+    }
+    pendingLines_ = PendingLines{{output.head.begin(), output.head.end()},
+                                 output.body,
+                                 output.bodyKeys,
+                                 {output.tail.begin(), output.tail.end()}};
+}
+
+bool OutputPane::editLines(const OutputLines& output) {
+    if (!holdsShownText() || !lines_) return false;
+    const ShownLines& shown = *lines_;
+    const std::size_t count = shown.head.size() + shown.bodyKeys.size() + shown.tail.size();
+    if (static_cast<std::size_t>(pane_.document()->blockCount()) != count + 1) return false;
+    const auto sameLine = [](const std::string& a, const std::string& b) { return a == b; };
+    const auto sameKey = [](LineKey a, LineKey b) { return a == b; };
+    // Last first, so that each edit finds the lines before it where they were.
+    const LineEdit edits[] = {
+        LinesEdit(shown.head.size() + shown.bodyKeys.size(), shown.tail, output.tail, output.tail,
+                  sameLine),
+        LinesEdit(shown.head.size(), shown.bodyKeys, output.bodyKeys, output.body, sameKey),
+        LinesEdit(0, shown.head, output.head, output.head, sameLine)};
+    for (const LineEdit& edit : edits) {
+        if (!OneBlockEach(edit.lines)) return false;
+    }
+    // As a replacement of the whole text would, the edits leave no undo step;
+    // not recording them also spares a copy of what they replace.
+    pane_.document()->setUndoRedoEnabled(false);
+    for (const LineEdit& edit : edits) replaceLines(edit.at, edit.removed, edit.lines);
+    pane_.document()->setUndoRedoEnabled(true);
+    return true;
+}
+
+// One edit block each: an edit spanning the head and the tail would make Qt
+// lay out every block between them again.
+void OutputPane::replaceLines(std::size_t at, std::size_t removed,
+                              std::span<const std::string> lines) {
+    if (removed == 0 && lines.empty()) return;
+    QTextDocument& document = *pane_.document();
+    QTextCursor cursor(&document);
+    cursor.setPosition(document.findBlockByNumber(static_cast<int>(at)).position());
+    cursor.setPosition(document.findBlockByNumber(static_cast<int>(at + removed)).position(),
+                       QTextCursor::KeepAnchor);
+    std::string bytes;
+    std::size_t size = 0;
+    for (const std::string& line : lines) size += line.size() + 1;
+    bytes.reserve(size);
+    for (const std::string& line : lines) {
+        bytes += line;
+        bytes += '\n';
+    }
+    cursor.beginEditBlock();
+    if (bytes.empty()) {
+        cursor.removeSelectedText();
+    } else {
+        cursor.insertText(platform::DecodeUtf8Breaks(bytes));
+    }
+    cursor.endEditBlock();
+}
+
+void OutputPane::applyLines(const OutputLines& output) {
+    const bool edited = editLines(output);
+    if (!edited) {
+        pane_.setText(output.Text());
+        shown_.clear();
+        shownPaired_ = true;
+    }
+    if (edited ||
+        (OneBlockEach(output.head) && OneBlockEach(output.body) && OneBlockEach(output.tail))) {
+        lines_ = ShownLines{{output.head.begin(), output.head.end()},
+                            {output.bodyKeys.begin(), output.bodyKeys.end()},
+                            {output.tail.begin(), output.tail.end()}};
+    } else {
+        lines_.reset();
+    }
+    caretToStart();
+    revision_ = pane_.document()->revision();
+}
+
+// Where a full replacement of the text leaves the caret; the view stays where
+// the user scrolled it.
+void OutputPane::caretToStart() {
+    QTextCursor cursor = pane_.textCursor();
+    if (cursor.position() == 0 && !cursor.hasSelection()) return;
+    const int vertical = pane_.verticalScrollBar()->value();
+    const int horizontal = pane_.horizontalScrollBar()->value();
+    cursor.setPosition(0);
+    pane_.setTextCursor(cursor);
+    pane_.verticalScrollBar()->setValue(vertical);
+    pane_.horizontalScrollBar()->setValue(horizontal);
+}
+
 void OutputPane::abandon() {
     pending_.reset();
+    pendingLines_.reset();
     if (!clearPending_) return;
     clearPending_ = false;
     pane_.clearText();
     shown_.clear();
     shownPaired_ = true;
+    lines_ = ShownLines{};
     revision_ = pane_.document()->revision();
+}
+
+void OutputPane::applyPending() {
+    if (pending_) {
+        apply(std::move(*pending_));
+        pending_.reset();
+    } else if (pendingLines_) {
+        const PendingLines lines = std::move(*pendingLines_);
+        pendingLines_.reset();
+        applyLines({lines.head, lines.body, lines.bodyKeys, lines.tail});
+    }
 }
 
 void OutputPane::showModal() {
     if (clearPending_) {
         abandon();
-    } else if (pending_) {
-        apply(std::move(*pending_));
-        pending_.reset();
+    } else {
+        applyPending();
     }
 }
 
 void OutputPane::endBatch() {
     batching_ = false;
-    if (pending_) {
-        apply(std::move(*pending_));
-        pending_.reset();
-    }
+    applyPending();
 }
 
 }  // namespace zorvane::app
