@@ -6,7 +6,7 @@
 // what the program held before it.  Prints a table: median, min and max per
 // operation, and ours over the bare editor's median.  Arguments, when given,
 // pick the inputs by name ("1 MB", "10 KB", ...), so a profiler can watch one
-// size alone.
+// size alone; "--keystrokes" measures only keystrokes, 300 of them.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -259,7 +259,8 @@ int main(int argc, char** argv) {
                             {1'000'000, "\r\n", "", 21},
                             {10'000'000, "\r\n", "", 7},
                             {1'000'000, " ", ", one paragraph", 11}};
-    const QStringList picked = application.arguments().mid(1);
+    QStringList picked = application.arguments().mid(1);
+    const bool keystrokesOnly = picked.removeAll(QStringLiteral("--keystrokes")) > 0;
     for (const Input& input : inputs) {
         const std::string size = SizeName(input.bytes) + input.shape;
         if (!picked.isEmpty() && !picked.contains(QString::fromStdString(size))) continue;
@@ -278,11 +279,11 @@ int main(int argc, char** argv) {
             ScrollToBlock(*window.OutMemo, middleBlock);
             Pair("keystroke (InMemo to OutMemo)", "  bare QPlainTextEdit, same key", size,
                  MeasureSideBySide(
-                     input.runs, [&] { TypeAt(*window.InMemo, middle); },
+                     keystrokesOnly ? 300 : input.runs, [&] { TypeAt(*window.InMemo, middle); },
                      [&] { TypeAt(bare, middle); }));
         }
         ReportRunMemory(window, middle);
-        if (input.separator[0] == ' ') continue;
+        if (input.separator[0] == ' ' || keystrokesOnly) continue;
 
         {
             // What Qt alone takes to put the other output into a pane of the

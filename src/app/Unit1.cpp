@@ -423,14 +423,12 @@ void TForm1::showError(const std::string& utf8) {
 
 void TForm1::InMemoChange() {
     if (!OutLines) return;  // before activation or after close nothing converts
-    const std::span<const std::string> lines = InMemo->lineSpan();
-    const std::vector<std::string_view> views(lines.begin(), lines.end());
     const platform::TemplateDirectory templates(ToPath(programDirectory()));
     WindowView view(*outputPane_, *progress);
     try {
         // The run converts only the lines whose keys are new since the last.
         RunConversion(
-            {views, ConvertEnabled, options(), Encoding::Utf8, InMemo->lineKeys()}, templates,
+            {InMemo->lineSpan(), InMemo->lineKeys(), ConvertEnabled, options()}, templates,
             [this](const std::string& m) { showError(m); }, converted_, view);
     } catch (...) {
         outputPane_->abandon();  // a run that fails leaves the output pane emptied

@@ -245,8 +245,34 @@ bool OutputPane::editLines(const OutputLines& output) {
     // As a replacement of the whole text would, the edits leave no undo step;
     // not recording them also spares a copy of what they replace.
     pane_.document()->setUndoRedoEnabled(false);
+    const auto changes = std::count_if(std::begin(edits), std::end(edits), [](const LineEdit& e) {
+        return e.removed > 0 || !e.lines.empty();
+    });
+    // A cursor lays out the block it ends in as its edit block closes; inside
+    // an outer block at the start, the edit leaves the new lines to be laid out
+    // when they are shown.  Two edits go in blocks of their own, since one
+    // block spanning them would drop the layouts of every block in between.
+    QTextCursor outer(pane_.document());
+    if (changes == 1) outer.beginEditBlock();
     for (const LineEdit& edit : edits) replaceLines(edit.at, edit.removed, edit.lines);
+    if (changes == 1) outer.endEditBlock();
     pane_.document()->setUndoRedoEnabled(true);
+
+    // The keys change in place: a copy of them all would cost each keystroke
+    // fresh memory in proportion to the text.
+    const LineEdit& body = edits[1];
+    const std::size_t front = body.at - shown.head.size();
+    std::vector<LineKey>& keys = lines_->bodyKeys;
+    const auto first = keys.begin() + static_cast<std::ptrdiff_t>(front);
+    const std::span<const LineKey> added = output.bodyKeys.subspan(front, body.lines.size());
+    if (added.size() == body.removed) {
+        std::copy(added.begin(), added.end(), first);
+    } else {
+        keys.erase(first, first + static_cast<std::ptrdiff_t>(body.removed));
+        keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(front), added.begin(), added.end());
+    }
+    lines_->head.assign(output.head.begin(), output.head.end());
+    lines_->tail.assign(output.tail.begin(), output.tail.end());
     return true;
 }
 
@@ -284,8 +310,10 @@ void OutputPane::applyLines(const OutputLines& output) {
         shown_.clear();
         shownPaired_ = true;
     }
-    if (edited ||
-        (OneBlockEach(output.head) && OneBlockEach(output.body) && OneBlockEach(output.tail))) {
+    if (edited) {
+        // editLines has brought lines_ up to date.
+    } else if (OneBlockEach(output.head) && OneBlockEach(output.body) &&
+               OneBlockEach(output.tail)) {
         lines_ = ShownLines{{output.head.begin(), output.head.end()},
                             {output.bodyKeys.begin(), output.bodyKeys.end()},
                             {output.tail.begin(), output.tail.end()}};

@@ -35,7 +35,7 @@ bool SameLineRules(const ConversionOptions& a, const ConversionOptions& b) {
            (!a.ListBox || a.LAlignBox == b.LAlignBox);
 }
 
-void ConvertedLines::Update(std::span<const std::string_view> lines, std::span<const LineKey> keys,
+void ConvertedLines::Update(std::span<const std::string> lines, std::span<const LineKey> keys,
                             const ConversionOptions& options, Encoding encoding) {
     const std::size_t before = lines_.size();
     const std::size_t after = lines.size();

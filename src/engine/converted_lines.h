@@ -30,7 +30,7 @@ bool SameLineRules(const ConversionOptions& a, const ConversionOptions& b);
 class ConvertedLines {
 public:
     // keys: one per line, or empty when unknown (then every line is converted).
-    void Update(std::span<const std::string_view> lines, std::span<const LineKey> keys,
+    void Update(std::span<const std::string> lines, std::span<const LineKey> keys,
                 const ConversionOptions& options, Encoding encoding);
 
     // The lines a run's output holds: up to and including the first input

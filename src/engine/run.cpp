@@ -21,8 +21,8 @@ void RunConversion(const RunInput& input, const TemplateSource& templates, const
     view.SetProgressPosition(0);
 }
 
-void RunConversion(const RunInput& input, const TemplateSource& templates, const ErrorSink& onError,
-                   ConvertedLines& converted, RunView& view) {
+void RunConversion(const KeyedRunInput& input, const TemplateSource& templates,
+                   const ErrorSink& onError, ConvertedLines& converted, RunView& view) {
     view.ClearOutput();
     std::span<const std::string> body;
     std::span<const LineKey> keys;

@@ -47,7 +47,16 @@ struct RunInput {
     bool convertEnabled = true;
     ConversionOptions options;
     Encoding encoding = Encoding::Utf8;  // of the lines and of the output
-    std::span<const LineKey> keys{};     // one per line, or empty when unknown
+};
+
+// The input of a run that keeps its converted lines: the lines as the input
+// pane holds them, each with its key.
+struct KeyedRunInput {
+    std::span<const std::string> lines;
+    std::span<const LineKey> keys;  // one per line, or empty when unknown
+    bool convertEnabled = true;
+    ConversionOptions options;
+    Encoding encoding = Encoding::Utf8;
 };
 
 // One full rebuild of the output from the input.  The input ends at its first
@@ -61,8 +70,8 @@ void RunConversion(const RunInput& input, const TemplateSource& templates, const
 // keys show to be new, or all of them when an option of the line rules
 // changed, and shows the output through RunView::ShowLines.  The progress
 // steps once, by the number of lines a full run steps over.
-void RunConversion(const RunInput& input, const TemplateSource& templates, const ErrorSink& onError,
-                   ConvertedLines& converted, RunView& view);
+void RunConversion(const KeyedRunInput& input, const TemplateSource& templates,
+                   const ErrorSink& onError, ConvertedLines& converted, RunView& view);
 
 // The output text for the given lines: every line converted and framed, each
 // followed by CR LF.  The same as a run's output, without a view.

@@ -151,14 +151,14 @@ class WindowRunsTest : public QObject {
                                                         w.HexBox,    w.ParBox, w.ListBox};
                 zorvane::platform::CheckBox* box = boxes[below(7)];
                 box->setChecked(!box->isChecked());
-                return QStringLiteral("toggle ") + box->objectName();
+                return QStringLiteral("toggle ") + box->text();
             }
             case 12: {
                 zorvane::platform::ComboBox* boxes[] = {w.PAlignBox, w.LAlignBox, w.LTypeBox};
                 zorvane::platform::ComboBox* box = boxes[below(3)];
                 box->setFocus();
                 QTest::keyClick(box, below(2) == 0 ? Qt::Key_Down : Qt::Key_Up);
-                return QStringLiteral("select in ") + box->objectName();
+                return QStringLiteral("select in combo box %1").arg(box->x());
             }
             case 13:
                 w.MPAscii->trigger();

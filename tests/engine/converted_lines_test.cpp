@@ -118,8 +118,8 @@ TEST(ConvertedLines, EveryRunGivesTheFullRunsResult) {
         const std::vector<std::string_view> views = ViewsOf(input.lines);
         ErrorLog kept, full;
         TextView ours, whole;
-        RunConversion({views, true, Opts(step.options), Encoding::Utf8, input.keys}, templates,
-                      kept.Sink(), converted, ours);
+        RunConversion({input.lines, input.keys, true, Opts(step.options)}, templates, kept.Sink(),
+                      converted, ours);
         LineBuffer outLines;
         RunConversion({views, true, Opts(step.options)}, templates, full.Sink(), outLines, whole);
         EXPECT_EQ(ours.output, whole.output);
@@ -142,7 +142,7 @@ TEST(ConvertedLines, WithoutKeysEveryLineIsConverted) {
     for (const char* second : {"Ж", "Ш"}) {
         lines[1] = second;
         const std::vector<std::string_view> views = ViewsOf(lines);
-        RunConversion({views, true, Opts("")}, templates, log.Sink(), converted, view);
+        RunConversion({lines, {}, true, Opts("")}, templates, log.Sink(), converted, view);
         EXPECT_EQ(view.output, ConvertText(views, Opts(""), templates, log.Sink()));
         EXPECT_EQ(converted.LastConverted(), 2u);
     }
@@ -156,14 +156,10 @@ TEST(ConvertedLines, DisabledRunKeepsTheLines) {
     TextView view;
     const std::vector<std::string> lines = {"Я", "Ж"};
     const std::vector<LineKey> keys = {1, 2};
-    const std::vector<std::string_view> views = ViewsOf(lines);
-    RunConversion({views, true, Opts(""), Encoding::Utf8, keys}, templates, log.Sink(), converted,
-                  view);
-    RunConversion({views, false, Opts("list"), Encoding::Utf8, keys}, templates, log.Sink(),
-                  converted, view);
+    RunConversion({lines, keys, true, Opts("")}, templates, log.Sink(), converted, view);
+    RunConversion({lines, keys, false, Opts("list")}, templates, log.Sink(), converted, view);
     EXPECT_EQ(view.output, "<ul align=\"left\">\r\n</ul>\r\n");
-    RunConversion({views, true, Opts("par"), Encoding::Utf8, keys}, templates, log.Sink(),
-                  converted, view);
+    RunConversion({lines, keys, true, Opts("par")}, templates, log.Sink(), converted, view);
     EXPECT_EQ(view.output, "<p align=\"left\">\r\n&#1071\r\n&#1046\r\n</p>\r\n");
     EXPECT_EQ(converted.LastConverted(), 0u);
 }

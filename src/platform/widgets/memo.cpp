@@ -175,6 +175,13 @@ struct Memo::LineCache {
             complete = false;
             return;
         }
+        if (static_cast<std::size_t>(before) == now) {
+            // As many blocks as before (a keystroke): their old lines stay in
+            // place, to be replaced when they are encoded again.
+            std::fill_n(changed.begin() + static_cast<std::ptrdiff_t>(begin), now, true);
+            anyChanged = true;
+            return;
+        }
         std::size_t at = 0;
         for (std::size_t i = 0; i < begin; ++i) at += static_cast<std::size_t>(counts[i]);
         std::size_t old = 0;
