@@ -40,7 +40,7 @@ void LineBuffer::Append(const std::vector<std::string>& lines) {
 }
 
 void LineBuffer::AppendConverted(std::string_view line, const ConversionOptions& options,
-                                 Encoding encoding) {
+                               Encoding encoding) {
     // The first line of a run makes room for as much as the last run gave, and
     // for the slack that a line's conversion asks for beyond its end.
     if (text_.empty()) text_.reserve(lastSize_ + lastSize_ / 16 + 4096);
