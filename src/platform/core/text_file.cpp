@@ -3,6 +3,7 @@
 #include <uchardet/uchardet.h>
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -31,6 +32,14 @@ QString Decode(const char* codec, std::string_view bytes, bool* failed = nullptr
     QString text = decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
     if (failed) *failed = decoder.hasError();
     return text;
+}
+
+// What the detector reads: its guess settles within a few pages of letters,
+// and on a book it would take longer than all the rest of opening the file.
+// The part starts at the first letter; the bytes before it are ASCII.
+std::string_view Sample(std::string_view bytes, std::size_t firstLetter) {
+    constexpr std::size_t kSample = 64 * 1024;
+    return bytes.substr(firstLetter, kSample);
 }
 
 const Candidate& Detect(std::string_view bytes) {
@@ -66,12 +75,13 @@ DecodedText Detected(std::string_view bytes) {
             return {Decode(m.codec, bytes.substr(m.bytes.size())), QString::fromLatin1(m.shown)};
         }
     }
-    bool ascii = true;
-    for (const char c : bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii)
+    const auto letter = std::find_if(bytes.begin(), bytes.end(),
+                                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (letter == bytes.end())
         return {QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())),
                 QStringLiteral("ASCII")};
-    const Candidate* chosen = &Detect(bytes);
+    const Candidate* chosen =
+        &Detect(Sample(bytes, static_cast<std::size_t>(letter - bytes.begin())));
     bool failed = false;
     QString text = Decode(chosen->codec, bytes, &failed);
     // A detector's guess of UTF-8 must hold for every byte.
