@@ -52,24 +52,6 @@ int DocumentPosition(std::string_view text, std::size_t offset) {
     return static_cast<int>(position);
 }
 
-// Whether a line stays one block in the pane: Qt starts a new block at CR,
-// LF, U+2029 and its frame marks U+FDD0 and U+FDD1.
-bool OneBlock(std::string_view line) {
-    for (std::size_t i = line.find_first_of("\r\n\xE2\xEF"); i != std::string_view::npos;
-         i = line.find_first_of("\r\n\xE2\xEF", i + 1)) {
-        const std::string_view rest = line.substr(i, 3);
-        if (rest[0] == '\r' || rest[0] == '\n' || rest == "\xE2\x80\xA9" ||
-            rest == "\xEF\xB7\x90" || rest == "\xEF\xB7\x91")
-            return false;
-    }
-    return true;
-}
-
-bool OneBlockEach(std::span<const std::string> lines) {
-    return std::all_of(lines.begin(), lines.end(),
-                       [](const std::string& l) { return OneBlock(l); });
-}
-
 struct LineEdit {
     std::size_t at;                      // the first line it replaces, in the pane as it stands
     std::size_t removed;                 // lines it takes out
@@ -230,6 +212,8 @@ bool OutputPane::editLines(const OutputLines& output) {
     if (!holdsShownText() || !lines_) return false;
     const ShownLines& shown = *lines_;
     const std::size_t count = shown.head.size() + shown.bodyKeys.size() + shown.tail.size();
+    // A line with a break of Qt's inside (a CR, U+2029) is several blocks; then
+    // the count tells that lines and blocks no longer match, and the text is set.
     if (static_cast<std::size_t>(pane_.document()->blockCount()) != count + 1) return false;
     const auto sameLine = [](const std::string& a, const std::string& b) { return a == b; };
     const auto sameKey = [](LineKey a, LineKey b) { return a == b; };
@@ -239,9 +223,6 @@ bool OutputPane::editLines(const OutputLines& output) {
                   sameLine),
         LinesEdit(shown.head.size(), shown.bodyKeys, output.bodyKeys, output.body, sameKey),
         LinesEdit(0, shown.head, output.head, output.head, sameLine)};
-    for (const LineEdit& edit : edits) {
-        if (!OneBlockEach(edit.lines)) return false;
-    }
     // As a replacement of the whole text would, the edits leave no undo step;
     // not recording them also spares a copy of what they replace.
     pane_.document()->setUndoRedoEnabled(false);
@@ -304,21 +285,14 @@ void OutputPane::replaceLines(std::size_t at, std::size_t removed,
 }
 
 void OutputPane::applyLines(const OutputLines& output) {
-    const bool edited = editLines(output);
-    if (!edited) {
+    // editLines keeps lines_ up to date when it can edit.
+    if (!editLines(output)) {
         pane_.setText(output.Text());
         shown_.clear();
         shownPaired_ = true;
-    }
-    if (edited) {
-        // editLines has brought lines_ up to date.
-    } else if (OneBlockEach(output.head) && OneBlockEach(output.body) &&
-               OneBlockEach(output.tail)) {
         lines_ = ShownLines{{output.head.begin(), output.head.end()},
                             {output.bodyKeys.begin(), output.bodyKeys.end()},
                             {output.tail.begin(), output.tail.end()}};
-    } else {
-        lines_.reset();
     }
     caretToStart();
     revision_ = pane_.document()->revision();

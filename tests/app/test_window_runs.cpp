@@ -14,6 +14,7 @@
 
 #include "app/Unit1.h"
 #include "app/fonts.h"
+#include "app/output_pane.h"
 #include "app/status_bar.h"
 #include "engine/run.h"
 #include "platform/core/codec.h"
@@ -252,6 +253,45 @@ private Q_SLOTS:
             }
         }
     }
+    // Lines that Qt would split into several blocks (a CR, U+2029, Qt's frame
+    // marks) cannot be edited line for block: the pane must still hold what
+    // setting the whole text gives, now and after the next edit.
+    void outputPaneTakesLinesThatAreNoBlock_data() {
+        QTest::addColumn<QByteArray>("odd");
+        QTest::newRow("CR") << QByteArray("a\rb");
+        QTest::newRow("LF") << QByteArray("a\nb");
+        QTest::newRow("paragraph separator") << QByteArray(
+            "a\xE2\x80\xA9"
+            "b");
+        QTest::newRow("frame mark") << QByteArray(
+            "a\xEF\xB7\x90"
+            "b");
+    }
+    void outputPaneTakesLinesThatAreNoBlock() {
+        QFETCH(QByteArray, odd);
+        zorvane::platform::Memo memo;
+        zorvane::platform::Memo reference;
+        zorvane::app::OutputPane pane(memo);
+        const std::vector<std::string> head = {"<p>"};
+        const std::vector<std::string> tail = {"</p>"};
+        const struct {
+            std::vector<std::string> body;
+            std::vector<zorvane::LineKey> keys;
+        } outputs[] = {
+            {{"x", "y", "z"}, {1, 2, 3}},
+            {{"x", odd.toStdString(), "z"}, {1, 4, 3}},
+            {{"x", odd.toStdString(), "w"}, {1, 4, 5}},
+            {{"v", "y", "w"}, {6, 2, 5}},
+            {{"v", "y", "u"}, {6, 2, 7}},
+        };
+        for (const auto& output : outputs) {
+            const zorvane::OutputLines lines{head, output.body, output.keys, tail};
+            pane.showLines(lines);
+            reference.setText(lines.Text());
+            QCOMPARE(memo.text(), reference.text());
+        }
+    }
+
     void cleanup() {
         form_.reset();
         messages_.reset();  // after the window, whose runs may still report
