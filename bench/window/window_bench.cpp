@@ -6,7 +6,8 @@
 // what the program held before it.  Prints a table: median, min and max per
 // operation, and ours over the bare editor's median.  Arguments, when given,
 // pick the inputs by name ("1 MB", "10 KB", ...), so a profiler can watch one
-// size alone; "--keystrokes" measures only keystrokes, 300 of them.
+// size alone; "--keystrokes" measures only keystrokes, 300 of them, and
+// "--open" only the opening of a file.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -261,6 +262,7 @@ int main(int argc, char** argv) {
                             {1'000'000, " ", ", one paragraph", 11}};
     QStringList picked = application.arguments().mid(1);
     const bool keystrokesOnly = picked.removeAll(QStringLiteral("--keystrokes")) > 0;
+    const bool openOnly = picked.removeAll(QStringLiteral("--open")) > 0;
     for (const Input& input : inputs) {
         const std::string size = SizeName(input.bytes) + input.shape;
         if (!picked.isEmpty() && !picked.contains(QString::fromStdString(size))) continue;
@@ -272,7 +274,7 @@ int main(int argc, char** argv) {
         const int middle = static_cast<int>(window.InMemo->document()->characterCount() / 2);
         const int middleBlock = window.InMemo->document()->findBlock(middle).blockNumber();
 
-        {
+        if (!openOnly) {
             QPlainTextEdit bare;
             Imitate(bare, *window.InMemo, zorvane::platform::DecodeUtf8Breaks(text));
             // The output where the keystroke changes it, so that its paint counts too.
@@ -282,10 +284,10 @@ int main(int argc, char** argv) {
                      keystrokesOnly ? 300 : input.runs, [&] { TypeAt(*window.InMemo, middle); },
                      [&] { TypeAt(bare, middle); }));
         }
-        ReportRunMemory(window, middle);
+        if (!openOnly) ReportRunMemory(window, middle);
         if (input.separator[0] == ' ' || keystrokesOnly) continue;
 
-        {
+        if (!openOnly) {
             // What Qt alone takes to put the other output into a pane of the
             // same size and font, in one edit as the output pane does.
             window.SemiBox->setChecked(true);
