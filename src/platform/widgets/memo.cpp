@@ -148,15 +148,32 @@ struct Memo::LineCache {
                 std::vector<std::string> newLines;
                 std::vector<std::uint64_t> newKeys;
                 encodeBlock(block, layout, newLines, newKeys);
-                replaceRun(lines, at, static_cast<std::size_t>(counts[number]),
-                           std::move(newLines));
-                replaceRun(keys, at, static_cast<std::size_t>(counts[number]), std::move(newKeys));
+                const auto old = static_cast<std::size_t>(counts[number]);
+                keepKeysOfSameLines(at, old, newLines, newKeys);
+                replaceRun(lines, at, old, std::move(newLines));
+                replaceRun(keys, at, old, std::move(newKeys));
                 counts[number] = layout.lineCount();
                 changed[number] = false;
             }
             at += static_cast<std::size_t>(counts[number]);
         }
         anyChanged = false;
+    }
+
+    // A keystroke in a long paragraph changes a line or two of its display
+    // lines; those at both ends that read as before (old lines still in place
+    // at `at`) keep their keys, so that only the others count as changed.
+    void keepKeysOfSameLines(std::size_t at, std::size_t old,
+                             const std::vector<std::string>& newLines,
+                             std::vector<std::uint64_t>& newKeys) const {
+        const std::size_t most = std::min(old, newLines.size());
+        std::size_t front = 0;
+        for (; front < most && lines[at + front] == newLines[front]; ++front)
+            newKeys[front] = keys[at + front];
+        for (std::size_t back = 0; back < most - front && lines[at + old - 1 - back] ==
+                                                              newLines[newLines.size() - 1 - back];
+             ++back)
+            newKeys[newLines.size() - 1 - back] = keys[at + old - 1 - back];
     }
 
     // Blocks first .. last of the document hold the text from..from+added

@@ -43,9 +43,11 @@ public:
     // the font or the width.
     std::span<const std::string> lineSpan() const;
     // A key per line of lineSpan(), valid as long as it is: a line keeps its
-    // key while its block and the layout stay as they are, and a line encoded
-    // again gets a key never given before.  Equal keys mean equal lines, so a
-    // caller that keeps the keys of an earlier look can tell what changed.
+    // key while its block and the layout stay as they are, and while a change
+    // of its block leaves it, and every line before or after it in the block,
+    // reading as before; any other line encoded again gets a key never given
+    // before.  Equal keys mean equal lines, so a caller that keeps the keys of
+    // an earlier look can tell what changed.
     std::span<const std::uint64_t> lineKeys() const;
 
     // Line indexes in the edit control's sense, which also counts the empty

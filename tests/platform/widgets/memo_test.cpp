@@ -6,7 +6,9 @@
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QtTest>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -403,6 +405,7 @@ enum class Step {
     ReplaceAll,
     ClearAndType,
     Retype,
+    RetypeWrapped,
     TypeMiddle,
     Split,
     Join,
@@ -421,6 +424,7 @@ void MemoTest::cachedLinesFollowEdits_data() {
     QTest::newRow("the whole text typed over") << Step::ReplaceAll;
     QTest::newRow("cleared, then typed into") << Step::ClearAndType;
     QTest::newRow("a letter typed over another, same breaks") << Step::Retype;
+    QTest::newRow("a letter typed over another in a wrapped paragraph") << Step::RetypeWrapped;
     QTest::newRow("letters typed inside a wrapped paragraph") << Step::TypeMiddle;
     QTest::newRow("a paragraph split by enter") << Step::Split;
     QTest::newRow("two paragraphs joined by backspace") << Step::Join;
@@ -441,6 +445,9 @@ void MemoTest::cachedLinesFollowEdits() {
         "wraps too\r\nlast");
     memo->setFocus();
     QCOMPARE(toList(memo->lines()), freshLines(*memo));  // fills the cache
+    std::map<std::uint64_t, std::string> before;
+    for (std::size_t i = 0; i < memo->lines().size(); ++i)
+        before[memo->lineKeys()[i]] = memo->lines()[i];
 
     QTextCursor middle(memo->document());
     middle.setPosition(12);  // inside "paragraph" of the first block
@@ -479,6 +486,17 @@ void MemoTest::cachedLinesFollowEdits() {
             QVERIFY(memo->text().find("sXcond") != std::string::npos);
             break;
         }
+        case Step::RetypeWrapped: {
+            // "words", the first paragraph's last display line, becomes "wXrds".
+            QTextCursor letter(memo->document());
+            letter.setPosition(
+                static_cast<int>(std::string("first paragraph of several w").size()));
+            letter.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+            memo->setTextCursor(letter);
+            QTest::keyClicks(memo.get(), QStringLiteral("X"));
+            QVERIFY(memo->text().find("wXrds") != std::string::npos);
+            break;
+        }
         case Step::TypeMiddle:
             QTest::keyClicks(memo.get(), QStringLiteral("xx yy"));
             break;
@@ -514,6 +532,26 @@ void MemoTest::cachedLinesFollowEdits() {
     }
     QCOMPARE(toList(memo->lines()), freshLines(*memo));
     QCOMPARE(memo->lineCount(), freshLines(*memo).size());
+
+    // A kept key means the same line; one letter retyped without moving a
+    // break gives exactly one line a new key, in a wrapped paragraph too.
+    const std::vector<std::string> after = memo->lines();
+    const std::span<const std::uint64_t> keys = memo->lineKeys();
+    QCOMPARE(keys.size(), after.size());
+    QCOMPARE(std::set<std::uint64_t>(keys.begin(), keys.end()).size(), after.size());
+    std::size_t renamed = 0;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        const auto old = before.find(keys[i]);
+        if (old == before.end()) {
+            ++renamed;
+        } else {
+            QCOMPARE(after[i], old->second);
+        }
+    }
+    if (step == Step::Retype || step == Step::RetypeWrapped) {
+        QVERIFY(before.size() >= 6);  // the first paragraph wraps into several lines
+        QCOMPARE(renamed, std::size_t{1});
+    }
 }
 
 // The option change inserts and deletes an empty first line: the text comes
