@@ -62,6 +62,22 @@ void replaceRun(std::vector<T>& list, std::size_t at, std::size_t count, std::ve
                 std::make_move_iterator(with.begin()), std::make_move_iterator(with.end()));
 }
 
+// A block encoded again: its display lines at both ends that read as before
+// keep their keys, so that a keystroke in a long paragraph, or a resize that
+// moves no break, renews only the keys of the lines that did change.
+void keepKeysOfSameLines(std::span<const std::string> oldLines,
+                         std::span<const std::uint64_t> oldKeys,
+                         std::span<const std::string> newLines, std::span<std::uint64_t> newKeys) {
+    const std::size_t most = std::min(oldLines.size(), newLines.size());
+    std::size_t front = 0;
+    for (; front < most && oldLines[front] == newLines[front]; ++front)
+        newKeys[front] = oldKeys[front];
+    for (std::size_t back = 1; back <= most - front &&
+                               oldLines[oldLines.size() - back] == newLines[newLines.size() - back];
+         ++back)
+        newKeys[newKeys.size() - back] = oldKeys[oldKeys.size() - back];
+}
+
 // Everything the breaks of an unchanged block depend on.  While it stays the
 // same, Qt's layouts of unchanged blocks keep their lines.
 struct LayoutKey {
@@ -123,12 +139,28 @@ struct Memo::LineCache {
     }
 
     void rebuild(const QTextDocument& document, const Layouts& layouts) {
+        // After a change of width or font the old lines of each block are
+        // still where they were, when the blocks are.
+        const bool sameBlocks =
+            complete && counts.size() == static_cast<std::size_t>(document.blockCount());
+        const std::vector<std::string> oldLines = std::move(lines);
+        const std::vector<std::uint64_t> oldKeys = std::move(keys);
+        const std::vector<int> oldCounts = std::move(counts);
         lines.clear();
         keys.clear();
         counts.clear();
+        std::size_t oldAt = 0;
         for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next()) {
             const QTextLayout& layout = layouts.of(block);
+            const std::size_t at = lines.size();
             encodeBlock(block, layout, lines, keys);
+            if (sameBlocks) {
+                const auto old = static_cast<std::size_t>(oldCounts[counts.size()]);
+                keepKeysOfSameLines(std::span(oldLines).subspan(oldAt, old),
+                                    std::span(oldKeys).subspan(oldAt, old),
+                                    std::span(lines).subspan(at), std::span(keys).subspan(at));
+                oldAt += old;
+            }
             counts.push_back(layout.lineCount());
         }
         changed.assign(counts.size(), false);
@@ -149,7 +181,8 @@ struct Memo::LineCache {
                 std::vector<std::uint64_t> newKeys;
                 encodeBlock(block, layout, newLines, newKeys);
                 const auto old = static_cast<std::size_t>(counts[number]);
-                keepKeysOfSameLines(at, old, newLines, newKeys);
+                keepKeysOfSameLines(std::span(lines).subspan(at, old),
+                                    std::span(keys).subspan(at, old), newLines, newKeys);
                 replaceRun(lines, at, old, std::move(newLines));
                 replaceRun(keys, at, old, std::move(newKeys));
                 counts[number] = layout.lineCount();
@@ -158,22 +191,6 @@ struct Memo::LineCache {
             at += static_cast<std::size_t>(counts[number]);
         }
         anyChanged = false;
-    }
-
-    // A keystroke in a long paragraph changes a line or two of its display
-    // lines; those at both ends that read as before (old lines still in place
-    // at `at`) keep their keys, so that only the others count as changed.
-    void keepKeysOfSameLines(std::size_t at, std::size_t old,
-                             const std::vector<std::string>& newLines,
-                             std::vector<std::uint64_t>& newKeys) const {
-        const std::size_t most = std::min(old, newLines.size());
-        std::size_t front = 0;
-        for (; front < most && lines[at + front] == newLines[front]; ++front)
-            newKeys[front] = keys[at + front];
-        for (std::size_t back = 0; back < most - front && lines[at + old - 1 - back] ==
-                                                              newLines[newLines.size() - 1 - back];
-             ++back)
-            newKeys[newLines.size() - 1 - back] = keys[at + old - 1 - back];
     }
 
     // Blocks first .. last of the document hold the text from..from+added

@@ -406,6 +406,7 @@ enum class Step {
     ClearAndType,
     Retype,
     RetypeWrapped,
+    SlightlyWider,
     TypeMiddle,
     Split,
     Join,
@@ -431,6 +432,7 @@ void MemoTest::cachedLinesFollowEdits_data() {
     QTest::newRow("several lines pasted") << Step::PasteLines;
     QTest::newRow("undo and redo") << Step::UndoRedo;
     QTest::newRow("narrower pane") << Step::Narrower;
+    QTest::newRow("a pixel wider, the same breaks") << Step::SlightlyWider;
     QTest::newRow("lines inserted and deleted") << Step::ProgramLines;
 }
 
@@ -524,6 +526,9 @@ void MemoTest::cachedLinesFollowEdits() {
         case Step::Narrower:
             memo->resize(widthFor(*memo, 6, memo->font()), memo->height());
             break;
+        case Step::SlightlyWider:
+            memo->resize(memo->width() + 1, memo->height());
+            break;
         case Step::ProgramLines:
             memo->insertLine(2, "inserted line");
             QCOMPARE(toList(memo->lines()), freshLines(*memo));
@@ -534,7 +539,8 @@ void MemoTest::cachedLinesFollowEdits() {
     QCOMPARE(memo->lineCount(), freshLines(*memo).size());
 
     // A kept key means the same line; one letter retyped without moving a
-    // break gives exactly one line a new key, in a wrapped paragraph too.
+    // break gives exactly one line a new key, in a wrapped paragraph too, and
+    // a resize that moves no break none.
     const std::vector<std::string> after = memo->lines();
     const std::span<const std::uint64_t> keys = memo->lineKeys();
     QCOMPARE(keys.size(), after.size());
@@ -548,6 +554,7 @@ void MemoTest::cachedLinesFollowEdits() {
             QCOMPARE(after[i], old->second);
         }
     }
+    if (step == Step::SlightlyWider) QCOMPARE(renamed, std::size_t{0});
     if (step == Step::Retype || step == Step::RetypeWrapped) {
         QVERIFY(before.size() >= 6);  // the first paragraph wraps into several lines
         QCOMPARE(renamed, std::size_t{1});
