@@ -58,20 +58,24 @@ struct LineEdit {
     std::span<const std::string> lines;  // lines it puts in
 };
 
-// The edit that turns the run of lines `before` (at `at` in the pane) into
-// `after`, keeping what the two have in common at both ends.
-template <class Before, class After, class Same>
-LineEdit LinesEdit(std::size_t at, const Before& before, const After& after,
-                   std::span<const std::string> lines, Same same) {
+// The frame's few lines in common at both ends.
+CommonEnds CommonLines(std::span<const std::string> before, std::span<const std::string> after) {
     const std::size_t most = std::min(before.size(), after.size());
     std::size_t front = 0;
-    while (front < most && same(before[front], after[front])) ++front;
+    while (front < most && before[front] == after[front]) ++front;
     std::size_t back = 0;
     while (back < most - front &&
-           same(before[before.size() - 1 - back], after[after.size() - 1 - back]))
+           before[before.size() - 1 - back] == after[after.size() - 1 - back])
         ++back;
-    return {at + front, before.size() - front - back,
-            lines.subspan(front, after.size() - front - back)};
+    return {front, back};
+}
+
+// The edit that turns a run of `before` lines (at `at` in the pane) into
+// `lines`, keeping what the two have in common at both ends.
+LineEdit EditKeeping(CommonEnds same, std::size_t at, std::size_t before,
+                     std::span<const std::string> lines) {
+    return {at + same.front, before - same.front - same.back,
+            lines.subspan(same.front, lines.size() - same.front - same.back)};
 }
 
 }  // namespace
@@ -215,14 +219,13 @@ bool OutputPane::editLines(const OutputLines& output) {
     // A line with a break of Qt's inside (a CR, U+2029) is several blocks; then
     // the count tells that lines and blocks no longer match, and the text is set.
     if (static_cast<std::size_t>(pane_.document()->blockCount()) != count + 1) return false;
-    const auto sameLine = [](const std::string& a, const std::string& b) { return a == b; };
-    const auto sameKey = [](LineKey a, LineKey b) { return a == b; };
     // Last first, so that each edit finds the lines before it where they were.
     const LineEdit edits[] = {
-        LinesEdit(shown.head.size() + shown.bodyKeys.size(), shown.tail, output.tail, output.tail,
-                  sameLine),
-        LinesEdit(shown.head.size(), shown.bodyKeys, output.bodyKeys, output.body, sameKey),
-        LinesEdit(0, shown.head, output.head, output.head, sameLine)};
+        EditKeeping(CommonLines(shown.tail, output.tail), shown.head.size() + shown.bodyKeys.size(),
+                    shown.tail.size(), output.tail),
+        EditKeeping(CommonKeys(shown.bodyKeys, output.bodyKeys), shown.head.size(),
+                    shown.bodyKeys.size(), output.body),
+        EditKeeping(CommonLines(shown.head, output.head), 0, shown.head.size(), output.head)};
     // As a replacement of the whole text would, the edits leave no undo step;
     // not recording them also spares a copy of what they replace.
     pane_.document()->setUndoRedoEnabled(false);

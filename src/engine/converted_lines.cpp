@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "convert_line.h"
 
@@ -29,6 +30,29 @@ void ResizeRun(std::vector<T>& list, std::size_t at, std::size_t old, std::size_
 
 }  // namespace
 
+CommonEnds CommonKeys(std::span<const LineKey> before, std::span<const LineKey> after) {
+    // A block of keys at a time: a book has a hundred thousand lines.
+    constexpr std::size_t kBlock = 32;
+    constexpr std::size_t kBytes = kBlock * sizeof(LineKey);
+    const std::size_t most = std::min(before.size(), after.size());
+    std::size_t front = 0;
+    while (front + kBlock <= most &&
+           std::memcmp(before.data() + front, after.data() + front, kBytes) == 0)
+        front += kBlock;
+    while (front < most && before[front] == after[front]) ++front;
+    const std::size_t limit = most - front;
+    const LineKey* const endBefore = before.data() + before.size();
+    const LineKey* const endAfter = after.data() + after.size();
+    std::size_t back = 0;
+    while (back + kBlock <= limit &&
+           std::memcmp(endBefore - back - kBlock, endAfter - back - kBlock, kBytes) == 0)
+        back += kBlock;
+    while (back < limit && endBefore[-1 - static_cast<std::ptrdiff_t>(back)] ==
+                               endAfter[-1 - static_cast<std::ptrdiff_t>(back)])
+        ++back;
+    return {front, back};
+}
+
 bool SameLineRules(const ConversionOptions& a, const ConversionOptions& b) {
     return a.PhpBox == b.PhpBox && a.InHtmlBox == b.InHtmlBox && a.SemiBox == b.SemiBox &&
            a.HexBox == b.HexBox && a.MPAscii == b.MPAscii && a.ListBox == b.ListBox &&
@@ -43,13 +67,9 @@ void ConvertedLines::Update(std::span<const std::string> lines, std::span<const 
         valid_ && keys.size() == after && SameLineRules(options_, options) && encoding_ == encoding;
     // Until the update is through, the lines match no keys.
     valid_ = false;
-    std::size_t front = 0;
-    std::size_t back = 0;
-    if (reuse) {
-        const std::size_t most = std::min(before, after);
-        while (front < most && inKeys_[front] == keys[front]) ++front;
-        while (back < most - front && inKeys_[before - 1 - back] == keys[after - 1 - back]) ++back;
-    }
+    const CommonEnds same = reuse ? CommonKeys(inKeys_, keys) : CommonEnds{0, 0};
+    const std::size_t front = same.front;
+    const std::size_t back = same.back;
     const std::size_t old = before - front - back;
     const std::size_t now = after - front - back;
     for (std::size_t i = front; i < front + old; ++i) nuls_ -= nul_[i] ? 1 : 0;

@@ -17,6 +17,14 @@ namespace zorvane {
 // tell the lines a keystroke changed from the many it did not.
 using LineKey = std::uint64_t;
 
+// How many keys the two lists share at their start, and then at their end:
+// what a keystroke left as it was, on either side of what it changed.
+struct CommonEnds {
+    std::size_t front;
+    std::size_t back;
+};
+CommonEnds CommonKeys(std::span<const LineKey> before, std::span<const LineKey> after);
+
 // Whether a line converts to the same output under both sets of options; the
 // frame-only options (ParBox, its alignment, HTMLBox, LTypeBox) never change a line.
 bool SameLineRules(const ConversionOptions& a, const ConversionOptions& b);

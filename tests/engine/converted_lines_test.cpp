@@ -164,5 +164,42 @@ TEST(ConvertedLines, DisabledRunKeepsTheLines) {
     EXPECT_EQ(converted.LastConverted(), 0u);
 }
 
+// The kept ends of two key lists, for lists around and beyond the block the
+// comparison takes at a time, with a change anywhere: the same as a key by
+// key count, and never overlapping.
+TEST(CommonKeys, FindsWhatAChangeLeft) {
+    for (const std::size_t size : {0u, 1u, 31u, 32u, 33u, 64u, 100u, 1000u}) {
+        std::vector<LineKey> before(size);
+        for (std::size_t i = 0; i < size; ++i) before[i] = i + 1;
+        for (const std::size_t at : {std::size_t{0}, size / 3, size / 2, size}) {
+            for (const int change : {-2, 0, 1, 40}) {
+                SCOPED_TRACE(testing::Message()
+                             << size << " keys, change " << change << " at " << at);
+                std::vector<LineKey> after = before;
+                const std::size_t first = std::min(at, size);
+                if (change < 0) {
+                    after.erase(
+                        after.begin() + static_cast<std::ptrdiff_t>(first),
+                        after.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                            size, first + static_cast<std::size_t>(-change))));
+                } else {
+                    after.insert(after.begin() + static_cast<std::ptrdiff_t>(first),
+                                 static_cast<std::size_t>(change), LineKey{5000});
+                }
+                std::size_t front = 0;
+                const std::size_t most = std::min(before.size(), after.size());
+                while (front < most && before[front] == after[front]) ++front;
+                std::size_t back = 0;
+                while (back < most - front &&
+                       before[before.size() - 1 - back] == after[after.size() - 1 - back])
+                    ++back;
+                const CommonEnds same = CommonKeys(before, after);
+                EXPECT_EQ(same.front, front);
+                EXPECT_EQ(same.back, back);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zorvane

@@ -122,8 +122,9 @@ struct Memo::LineCache {
     std::vector<std::string> lines;
     std::vector<std::uint64_t> keys;  // per line: a key given when it was encoded
     std::vector<int> counts;          // display lines per block
-    std::vector<bool> changed;        // per block: text changed, lines to encode
+    std::vector<char> changed;        // per block: text changed, lines to encode
     bool anyChanged = false;
+    std::size_t changedEnd = 0;  // no block from here on is changed
 
     void bringUpToDate(const QPlainTextEdit& edit) {
         const QTextDocument& document = *edit.document();
@@ -163,16 +164,17 @@ struct Memo::LineCache {
             }
             counts.push_back(layout.lineCount());
         }
-        changed.assign(counts.size(), false);
+        changed.assign(counts.size(), 0);
         anyChanged = false;
+        changedEnd = 0;
         complete = true;
     }
 
     void encodeChanged(const QTextDocument& document, const Layouts& layouts) {
         std::size_t at = 0;
         QTextBlock block;
-        for (std::size_t number = 0; number < counts.size(); ++number) {
-            if (changed[number]) {
+        for (std::size_t number = 0; number < changedEnd; ++number) {
+            if (changed[number] != 0) {
                 block = block.isValid() && block.blockNumber() + 1 == static_cast<int>(number)
                             ? block.next()
                             : document.findBlockByNumber(static_cast<int>(number));
@@ -186,11 +188,12 @@ struct Memo::LineCache {
                 replaceRun(lines, at, old, std::move(newLines));
                 replaceRun(keys, at, old, std::move(newKeys));
                 counts[number] = layout.lineCount();
-                changed[number] = false;
+                changed[number] = 0;
             }
             at += static_cast<std::size_t>(counts[number]);
         }
         anyChanged = false;
+        changedEnd = 0;
     }
 
     // Blocks first .. last of the document hold the text from..from+added
@@ -212,8 +215,9 @@ struct Memo::LineCache {
         if (static_cast<std::size_t>(before) == now) {
             // As many blocks as before (a keystroke): their old lines stay in
             // place, to be replaced when they are encoded again.
-            std::fill_n(changed.begin() + static_cast<std::ptrdiff_t>(begin), now, true);
+            std::fill_n(changed.begin() + static_cast<std::ptrdiff_t>(begin), now, 1);
             anyChanged = true;
+            changedEnd = std::max(changedEnd, begin + now);
             return;
         }
         std::size_t at = 0;
@@ -225,8 +229,12 @@ struct Memo::LineCache {
         replaceRun(lines, at, old, {});
         replaceRun(keys, at, old, {});
         replaceRun(counts, begin, static_cast<std::size_t>(before), std::vector<int>(now, 0));
-        replaceRun(changed, begin, static_cast<std::size_t>(before), std::vector<bool>(now, true));
+        replaceRun(changed, begin, static_cast<std::size_t>(before), std::vector<char>(now, 1));
         anyChanged = true;
+        // Changed blocks behind the replaced ones moved with them.
+        if (changedEnd > begin + static_cast<std::size_t>(before))
+            changedEnd = changedEnd + now - static_cast<std::size_t>(before);
+        changedEnd = std::max(changedEnd, begin + now);
     }
 };
 

@@ -407,6 +407,7 @@ enum class Step {
     Retype,
     RetypeWrapped,
     SlightlyWider,
+    LaterThenEarlier,
     TypeMiddle,
     Split,
     Join,
@@ -422,6 +423,7 @@ void MemoTest::cachedLinesFollowEdits_data() {
     QTest::newRow("word wrap switched off") << Step::NoWordWrap;
     QTest::newRow("a bigger font") << Step::BiggerFont;
     QTest::newRow("two blocks changed between two looks") << Step::TwoBlocks;
+    QTest::newRow("the last block typed into, then an earlier one split") << Step::LaterThenEarlier;
     QTest::newRow("the whole text typed over") << Step::ReplaceAll;
     QTest::newRow("cleared, then typed into") << Step::ClearAndType;
     QTest::newRow("a letter typed over another, same breaks") << Step::Retype;
@@ -467,6 +469,12 @@ void MemoTest::cachedLinesFollowEdits() {
             QTest::keyClick(memo.get(), Qt::Key_End, Qt::ControlModifier);
             QTest::keyClick(memo.get(), Qt::Key_Backspace);
             QTest::keyClicks(memo.get(), QStringLiteral("W"));
+            break;
+        case Step::LaterThenEarlier:
+            QTest::keyClick(memo.get(), Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(memo.get(), QStringLiteral("Q"));
+            QTest::keyClick(memo.get(), Qt::Key_Home, Qt::ControlModifier);
+            QTest::keyClick(memo.get(), Qt::Key_Return);
             break;
         case Step::ReplaceAll:
             memo->selectAll();
