@@ -284,6 +284,17 @@ int main(int argc, char** argv) {
                      keystrokesOnly ? 300 : input.runs, [&] { TypeAt(*window.InMemo, middle); },
                      [&] { TypeAt(bare, middle); }));
         }
+        if (!openOnly && !keystrokesOnly) {
+            // The same with the change out of the output pane's view: what the
+            // second pane's layout and paint of the changed lines add.
+            QPlainTextEdit bare;
+            Imitate(bare, *window.InMemo, zorvane::platform::DecodeUtf8Breaks(text));
+            ScrollToBlock(*window.OutMemo, 0);
+            Pair("  keystroke, output scrolled elsewhere", "  bare QPlainTextEdit, same key", size,
+                 MeasureSideBySide(
+                     input.runs, [&] { TypeAt(*window.InMemo, middle); },
+                     [&] { TypeAt(bare, middle); }));
+        }
         if (!openOnly) ReportRunMemory(window, middle);
         if (input.separator[0] == ' ' || keystrokesOnly) continue;
 
