@@ -1,15 +1,22 @@
 // The real main window under the offscreen platform: how long one typed
 // character, one option change and one file open take from the event until
-// the output pane holds the new output, for inputs of growing size, and the
-// program's peak memory.  Prints a table: median, min and max per operation.
-// Arguments, when given, pick the inputs by name ("1 MB", "10 KB", ...), so a
-// profiler can watch one size alone.
+// the events that lay out and paint both panes have been processed, beside
+// what a bare QPlainTextEdit of the same size and font takes for the same
+// change, for inputs of growing size; and how much heap one run takes beyond
+// what the program held before it.  Prints a table: median, min and max per
+// operation, and ours over the bare editor's median.  Arguments, when given,
+// pick the inputs by name ("1 MB", "10 KB", ...), so a profiler can watch one
+// size alone; "--keystrokes" measures only keystrokes, 300 of them, and
+// "--open" only the opening of a file.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -22,6 +29,7 @@
 #include "app/fonts.h"
 #include "engine/encoding.h"
 #include "engine/prose.h"
+#include "heap_counter.h"
 #include "platform/core/codec.h"
 #include "platform/widgets/memo.h"
 #include "platform/widgets/option_boxes.h"
@@ -49,28 +57,66 @@ std::string Prose(std::size_t bytes, const char* separator) {
     return zorvane::Cp1251ToUtf8(text);  // the panes hold Unicode
 }
 
-struct Figures {
-    double median, min, max;
+// Counts the paint events of the viewports it watches, so the table can show
+// that the clock did include painting.
+class PaintCounter : public QObject {
+public:
+    void watch(QPlainTextEdit& edit) { edit.viewport()->installEventFilter(this); }
+    long paints() const { return paints_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints_;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    long paints_ = 0;
 };
 
-Figures Summary(std::vector<double> ms) {
+PaintCounter* painted = nullptr;
+
+// Delivers what the change has left pending: the layout requests, the
+// update requests, and with them the paints of every window, until a pass
+// paints nothing more.
+void Settle() {
+    for (int pass = 0; pass < 8; ++pass) {
+        const long before = painted->paints();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        if (painted->paints() == before && pass > 0) break;
+    }
+}
+
+struct Figures {
+    double median = 0, min = 0, max = 0;
+    double paints = 0;  // per operation
+};
+
+Figures Summary(std::vector<double> ms, long paints) {
+    Figures f;
+    f.paints = static_cast<double>(paints) / static_cast<double>(ms.size());
     std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.front(), ms.back()};
+    f.median = ms[ms.size() / 2];
+    f.min = ms.front();
+    f.max = ms.back();
+    return f;
 }
 
 double Time(const std::function<void()>& operation) {
+    Settle();  // nothing of the last operation is left to pay for
     QElapsedTimer clock;
     clock.start();
     operation();
-    const double ms = clock.nsecsElapsed() / 1e6;
-    QCoreApplication::processEvents();  // let paints happen between runs, as for a user
-    return ms;
+    Settle();
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 
 Figures Measure(int runs, const std::function<void()>& operation) {
     std::vector<double> ms;
+    const long paints = painted->paints();
     for (int i = 0; i < runs; ++i) ms.push_back(Time(operation));
-    return Summary(std::move(ms));
+    return Summary(std::move(ms), painted->paints() - paints);
 }
 
 // Ours and Qt's alone, taking turns, so that the machine's ups and downs fall
@@ -78,21 +124,34 @@ Figures Measure(int runs, const std::function<void()>& operation) {
 std::pair<Figures, Figures> MeasureSideBySide(int runs, const std::function<void()>& ours,
                                               const std::function<void()>& bare) {
     std::vector<double> a, b;
+    long paintsA = 0, paintsB = 0;
     for (int i = 0; i < runs; ++i) {
+        long before = painted->paints();
         a.push_back(Time(ours));
+        paintsA += painted->paints() - before;
+        before = painted->paints();
         b.push_back(Time(bare));
+        paintsB += painted->paints() - before;
     }
-    return {Summary(std::move(a)), Summary(std::move(b))};
+    return {Summary(std::move(a), paintsA), Summary(std::move(b), paintsB)};
 }
 
-void Row(const char* operation, const std::string& size, const Figures& f, long peakKiB = -1) {
-    std::printf("%-34s %-22s %9.2f %9.2f %9.2f", operation, size.c_str(), f.median, f.min, f.max);
-    if (peakKiB >= 0) std::printf(" %10.1f", peakKiB / 1024.0);
+void Row(const char* operation, const std::string& size, const Figures& f,
+         const Figures* bare = nullptr) {
+    std::printf("%-38s %-16s %9.2f %9.2f %9.2f %7.1f", operation, size.c_str(), f.median, f.min,
+                f.max, f.paints);
+    if (bare != nullptr) std::printf(" %8.2fx", f.median / bare->median);
     std::printf("\n");
 }
 
-// A typed Cyrillic character in the middle of the text of edit.
-void TypeInTheMiddle(QPlainTextEdit& edit, int position) {
+void Pair(const char* operation, const char* bareOperation, const std::string& size,
+          const std::pair<Figures, Figures>& figures) {
+    Row(operation, size, figures.first, &figures.second);
+    Row(bareOperation, size, figures.second);
+}
+
+// A typed Cyrillic character at position of edit.
+void TypeAt(QPlainTextEdit& edit, int position) {
     QTextCursor cursor = edit.textCursor();
     cursor.setPosition(position);
     edit.setTextCursor(cursor);
@@ -100,22 +159,74 @@ void TypeInTheMiddle(QPlainTextEdit& edit, int position) {
                         Qt::NoModifier);
 }
 
-// How far one keystroke's run lifts the resident memory above what the
-// program held before it, next to the size of the output it makes.  Writing 5
-// to clear_refs restarts the high-water mark.
+// A bare editor of the same size and font as pane, holding text.
+void Imitate(QPlainTextEdit& bare, const QPlainTextEdit& pane, const QString& text) {
+    bare.setFont(pane.font());
+    bare.resize(pane.size());
+    bare.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    bare.show();
+    bare.setPlainText(text);
+    painted->watch(bare);
+    Settle();
+}
+
+void ScrollToBlock(QPlainTextEdit& edit, int block) {
+    edit.verticalScrollBar()->setValue(block);
+    Settle();
+}
+
+double MiB(long long bytes) { return static_cast<double>(bytes) / 1048576.0; }
+
+// How far one keystroke's run lifts the heap above what the program held
+// before it; then the same with a handler that copies the output text once,
+// as a run that built its output anew would, to show that the measure moves.
 void ReportRunMemory(TForm1& window, int position) {
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const long before = StatusKiB("VmRSS:");
-    TypeInTheMiddle(*window.InMemo, position);
-    const long peak = StatusKiB("VmHWM:");
-    std::printf("  one run's working memory: %.1f MiB above %.1f MiB resident, output %.2f MiB\n",
-                (peak - before) / 1024.0, before / 1024.0,
-                static_cast<double>(window.OutMemo->document()->characterCount()) / 1048576.0);
+    auto peakOf = [&] {
+        Settle();
+        const long long before = zorvane::bench::RestartHeapPeak();
+        TypeAt(*window.InMemo, position);
+        Settle();
+        return zorvane::bench::HeapPeakBytes() - before;
+    };
+    const long long run = peakOf();
+    std::string copy;
+    const auto connection = QObject::connect(&window, &TForm1::runFinished, &window,
+                                             [&] { copy = window.OutMemo->text(); });
+    const long long withCopy = peakOf();
+    QObject::disconnect(connection);
+    std::printf(
+        "  one keystroke's heap growth: %.2f MiB (%.2f MiB with one copy of the %.2f MiB output "
+        "made in the run); heap in use %.1f MiB\n",
+        MiB(run), MiB(withCopy), MiB(static_cast<long long>(copy.size())),
+        MiB(zorvane::bench::HeapLiveBytes()));
 }
 
 std::string SizeName(std::size_t bytes) {
     if (bytes >= 1'000'000) return std::to_string(bytes / 1'000'000) + " MB";
     return std::to_string(bytes / 1000) + " KB";
+}
+
+// A line at the top and one at the end of the text: what a frame-only
+// option change asks of the output pane.
+void FrameEdit(QPlainTextEdit& bare, bool add) {
+    QTextDocument& document = *bare.document();
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    if (add) {
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QStringLiteral("</p>\n"));
+        cursor.movePosition(QTextCursor::Start);
+        cursor.insertText(QStringLiteral("<p align=\"left\">\n"));
+    } else {
+        QTextBlock last = document.lastBlock().previous();
+        cursor.setPosition(last.position());
+        cursor.setPosition(document.lastBlock().position(), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        cursor.setPosition(0);
+        cursor.setPosition(document.firstBlock().next().position(), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    cursor.endEditBlock();
 }
 
 }  // namespace
@@ -127,15 +238,19 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     // A portable copy in an empty folder: no stored defaults, whatever the user saved.
     QFile(dir.filePath(QStringLiteral("Zorvane.ini"))).open(QIODevice::WriteOnly);
+    PaintCounter counter;
+    painted = &counter;
 
     TForm1 window;
     window.setProgramDirectory(dir.path());
     window.show();
     window.activateWindow();
     if (!QTest::qWaitForWindowActive(&window)) std::fprintf(stderr, "window not active\n");
+    counter.watch(*window.InMemo);
+    counter.watch(*window.OutMemo);
 
-    std::printf("%-34s %-22s %9s %9s %9s %10s\n", "operation", "input", "median ms", "min ms",
-                "max ms", "peak MiB");
+    std::printf("%-38s %-16s %9s %9s %9s %7s %9s\n", "operation", "input", "median ms", "min ms",
+                "max ms", "paints", "ours/bare");
     struct Input {
         std::size_t bytes;
         const char* separator;
@@ -147,7 +262,9 @@ int main(int argc, char** argv) {
                             {1'000'000, "\r\n", "", 21},
                             {10'000'000, "\r\n", "", 7},
                             {1'000'000, " ", ", one paragraph", 11}};
-    const QStringList picked = application.arguments().mid(1);
+    QStringList picked = application.arguments().mid(1);
+    const bool keystrokesOnly = picked.removeAll(QStringLiteral("--keystrokes")) > 0;
+    const bool openOnly = picked.removeAll(QStringLiteral("--open")) > 0;
     for (const Input& input : inputs) {
         const std::string size = SizeName(input.bytes) + input.shape;
         if (!picked.isEmpty() && !picked.contains(QString::fromStdString(size))) continue;
@@ -155,29 +272,35 @@ int main(int argc, char** argv) {
         window.ClrBtnClick();
         window.InMemo->setText(text);
         window.InMemo->lineCount();
+        Settle();
         const int middle = static_cast<int>(window.InMemo->document()->characterCount() / 2);
+        const int middleBlock = window.InMemo->document()->findBlock(middle).blockNumber();
 
-        const auto ourKey = [&] { TypeInTheMiddle(*window.InMemo, middle); };
-        if (input.separator[0] == ' ') {
-            // What Qt alone takes for the same keystroke in a pane of the same size and font.
+        if (!openOnly) {
             QPlainTextEdit bare;
-            bare.setFont(window.InMemo->font());
-            bare.resize(window.InMemo->size());
-            bare.show();
-            bare.setPlainText(QString::fromStdString(text));
-            QCoreApplication::processEvents();
-            const auto [key, bareKey] =
-                MeasureSideBySide(input.runs, ourKey, [&] { TypeInTheMiddle(bare, middle); });
-            Row("keystroke (InMemo to OutMemo)", size, key, StatusKiB("VmHWM:"));
-            Row("  bare QPlainTextEdit, same key", size, bareKey);
-            ReportRunMemory(window, middle);
-            continue;
+            Imitate(bare, *window.InMemo, zorvane::platform::DecodeUtf8Breaks(text));
+            // The output where the keystroke changes it, so that its paint counts too.
+            ScrollToBlock(*window.OutMemo, middleBlock);
+            Pair("keystroke (InMemo to OutMemo)", "  bare QPlainTextEdit, same key", size,
+                 MeasureSideBySide(
+                     keystrokesOnly ? 300 : input.runs, [&] { TypeAt(*window.InMemo, middle); },
+                     [&] { TypeAt(bare, middle); }));
         }
-        Row("keystroke (InMemo to OutMemo)", size, Measure(input.runs, ourKey),
-            StatusKiB("VmHWM:"));
-        ReportRunMemory(window, middle);
+        if (!openOnly && !keystrokesOnly) {
+            // The same with the change out of the output pane's view: what the
+            // second pane's layout and paint of the changed lines add.
+            QPlainTextEdit bare;
+            Imitate(bare, *window.InMemo, zorvane::platform::DecodeUtf8Breaks(text));
+            ScrollToBlock(*window.OutMemo, 0);
+            Pair("  keystroke, output scrolled elsewhere", "  bare QPlainTextEdit, same key", size,
+                 MeasureSideBySide(
+                     input.runs, [&] { TypeAt(*window.InMemo, middle); },
+                     [&] { TypeAt(bare, middle); }));
+        }
+        if (!openOnly) ReportRunMemory(window, middle);
+        if (input.separator[0] == ' ' || keystrokesOnly) continue;
 
-        {
+        if (!openOnly) {
             // What Qt alone takes to put the other output into a pane of the
             // same size and font, in one edit as the output pane does.
             window.SemiBox->setChecked(true);
@@ -185,36 +308,40 @@ int main(int argc, char** argv) {
             window.SemiBox->setChecked(false);
             const QString semiOff = zorvane::platform::DecodeUtf8Breaks(window.OutMemo->text());
             QPlainTextEdit bare;
-            bare.setFont(window.OutMemo->font());
-            bare.resize(window.OutMemo->size());
-            bare.show();
-            bare.setPlainText(semiOff);
-            QCoreApplication::processEvents();
+            Imitate(bare, *window.OutMemo, semiOff);
             bool on = false;
             bool bareOn = false;
-            const auto [option, bareOption] = MeasureSideBySide(
-                input.runs,
-                [&] {
-                    on = !on;
-                    window.SemiBox->setChecked(on);
-                },
-                [&] {
-                    bareOn = !bareOn;
-                    QTextCursor cursor(bare.document());
-                    cursor.select(QTextCursor::Document);
-                    cursor.insertText(bareOn ? semiOn : semiOff);
-                });
-            Row("option change, every line (SemiBox)", size, option);
-            Row("  bare QPlainTextEdit, same change", size, bareOption);
+            Pair("option change, every line (SemiBox)", "  bare QPlainTextEdit, same change", size,
+                 MeasureSideBySide(
+                     input.runs,
+                     [&] {
+                         on = !on;
+                         window.SemiBox->setChecked(on);
+                     },
+                     [&] {
+                         bareOn = !bareOn;
+                         QTextCursor cursor(bare.document());
+                         cursor.select(QTextCursor::Document);
+                         cursor.insertText(bareOn ? semiOn : semiOff);
+                     }));
+            window.SemiBox->setChecked(false);
+
+            bool par = false;
+            bool barePar = false;
+            Imitate(bare, *window.OutMemo, semiOff);
+            Pair("option change, frame only (ParBox)", "  bare QPlainTextEdit, same lines", size,
+                 MeasureSideBySide(
+                     input.runs,
+                     [&] {
+                         par = !par;
+                         window.ParBox->setChecked(par);
+                     },
+                     [&] {
+                         barePar = !barePar;
+                         FrameEdit(bare, barePar);
+                     }));
+            window.ParBox->setChecked(false);
         }
-        window.SemiBox->setChecked(false);
-        bool par = false;
-        const Figures frame = Measure(input.runs, [&] {
-            par = !par;
-            window.ParBox->setChecked(par);
-        });
-        Row("option change, frame only (ParBox)", size, frame);
-        window.ParBox->setChecked(false);
 
         if (input.bytes == 1'000'000) {
             const QString path = dir.filePath(QStringLiteral("input.txt"));
@@ -225,11 +352,30 @@ int main(int argc, char** argv) {
             file.write(bytes.data(), static_cast<qint64>(bytes.size()));
             file.close();
             window.OFDialog->setChooser([&](QFileDialog&) { return FileChoice{path, 1}; });
-            const Figures open = Measure(9, [&] {
-                window.ClrMemoBtnClick();
-                window.FileOpenD();
+            const QString decoded = zorvane::platform::DecodeUtf8Breaks(text);
+            QPlainTextEdit bare;
+            Imitate(bare, *window.InMemo, QString());
+            const auto open = MeasureSideBySide(
+                9,
+                [&] {
+                    window.ClrMemoBtnClick();
+                    window.FileOpenD();
+                },
+                [&] {
+                    bare.clear();
+                    bare.setPlainText(decoded);
+                });
+            Pair("open a file (FileOpenD)", "  bare QPlainTextEdit, setPlainText", size, open);
+            // What the display lines need of Qt: every block laid out.
+            const Figures floor = Measure(9, [&] {
+                bare.clear();
+                bare.setPlainText(decoded);
+                auto* layout =
+                    qobject_cast<QPlainTextDocumentLayout*>(bare.document()->documentLayout());
+                for (QTextBlock b = bare.document()->begin(); b.isValid(); b = b.next())
+                    layout->ensureBlockLayout(b);
             });
-            Row("open a file (FileOpenD)", size, open);
+            Row("  bare, setPlainText + every block laid out", size, floor);
         }
     }
     std::printf("\nresident now %.1f MiB, peak %.1f MiB\n", StatusKiB("VmRSS:") / 1024.0,

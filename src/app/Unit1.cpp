@@ -63,6 +63,7 @@ public:
     WindowView(OutputPane& out, ProgressBar& progress) : out_(out), progress_(progress) {}
     void ClearOutput() override { out_.clear(); }
     std::string SetOutput(std::string text) override { return out_.show(std::move(text)); }
+    void ShowLines(const OutputLines& output) override { out_.showLines(output); }
     void SetProgressMin(int value) override { progress_.setMin(value); }
     void SetProgressMax(int value) override { progress_.setMax(value); }
     void StepProgress(int by) override { progress_.stepBy(by); }
@@ -446,14 +447,13 @@ void TForm1::showError(const std::string& utf8) {
 
 void TForm1::InMemoChange() {
     if (!OutLines) return;  // before activation or after close nothing converts
-    const std::span<const std::string> lines = InMemo->lineSpan();
-    const std::vector<std::string_view> views(lines.begin(), lines.end());
     const platform::TemplateDirectory templates(platform::TemplateFolders(programDirectory()));
     WindowView view(*outputPane_, *progress);
     try {
+        // The run converts only the lines whose keys are new since the last.
         RunConversion(
-            {views, ConvertEnabled, options()}, templates,
-            [this](const std::string& m) { showError(m); }, *OutLines, view);
+            {InMemo->lineSpan(), InMemo->lineKeys(), ConvertEnabled, options()}, templates,
+            [this](const std::string& m) { showError(m); }, converted_, view);
     } catch (...) {
         outputPane_->abandon();  // a run that fails leaves the output pane emptied
         throw;

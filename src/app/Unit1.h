@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/converted_lines.h"
 #include "engine/options.h"
 #include "engine/out_lines.h"
 
@@ -145,6 +146,7 @@ private:
     QString startupFile_;
     std::function<void()> quitRequest_;
     std::unique_ptr<OutputPane> outputPane_;
+    ConvertedLines converted_;  // the input's lines as the last run converted them
 };
 
 extern TForm1* Form1;

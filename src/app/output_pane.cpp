@@ -1,10 +1,13 @@
 #include "output_pane.h"
 
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
 #include <cstring>
 
+#include "engine/run.h"
 #include "platform/core/codec.h"
 #include "platform/widgets/memo.h"
 
@@ -49,6 +52,32 @@ int DocumentPosition(std::string_view text, std::size_t offset) {
     return static_cast<int>(position);
 }
 
+struct LineEdit {
+    std::size_t at;                      // the first line it replaces, in the pane as it stands
+    std::size_t removed;                 // lines it takes out
+    std::span<const std::string> lines;  // lines it puts in
+};
+
+// The frame's few lines in common at both ends.
+CommonEnds CommonLines(std::span<const std::string> before, std::span<const std::string> after) {
+    const std::size_t most = std::min(before.size(), after.size());
+    std::size_t front = 0;
+    while (front < most && before[front] == after[front]) ++front;
+    std::size_t back = 0;
+    while (back < most - front &&
+           before[before.size() - 1 - back] == after[after.size() - 1 - back])
+        ++back;
+    return {front, back};
+}
+
+// The edit that turns a run of `before` lines (at `at` in the pane) into
+// `lines`, keeping what the two have in common at both ends.
+LineEdit EditKeeping(CommonEnds same, std::size_t at, std::size_t before,
+                     std::span<const std::string> lines) {
+    return {at + same.front, before - same.front - same.back,
+            lines.subspan(same.front, lines.size() - same.front - same.back)};
+}
+
 }  // namespace
 
 // Lengths of the common start and end, a block at a time: the texts are megabytes.
@@ -90,8 +119,16 @@ TextEdit SmallestEdit(std::string_view before, std::string_view after) {
 
 bool OutputPane::holdsShownText() const { return pane_.document()->revision() == revision_; }
 
+void OutputPane::clear() {
+    clearPending_ = true;
+    // The run that clears goes on to show its own output or to leave the pane
+    // empty: what an earlier run of the batch gave is never shown.
+    pendingLines_.reset();
+}
+
 std::string OutputPane::show(std::string text) {
     clearPending_ = false;
+    pendingLines_.reset();
     if (!batching_) return apply(std::move(text));
     std::string spent = pending_ ? std::move(*pending_) : std::string();
     pending_ = std::move(text);
@@ -132,7 +169,7 @@ std::string OutputPane::apply(std::string text) {
     // An edit is exact only where the pane's blocks and the bytes' CR LF pairs
     // agree.  shown_ holds only pairs, and the cuts fall between whole pairs,
     // so the new text does too when the bytes that go in do.
-    bool editable = holdsShownText() && shownPaired_;
+    bool editable = holdsShownText() && shownPaired_ && !lines_;
     TextEdit edit{};
     if (editable) {
         edit = SmallestEdit(shown_, after);
@@ -156,35 +193,161 @@ std::string OutputPane::apply(std::string text) {
         pane_.document()->setUndoRedoEnabled(true);
     }
     std::swap(shown_, text);
+    lines_.reset();
+    caretToStart();
     revision_ = pane_.document()->revision();
     return text;
 }
 
+void OutputPane::showLines(const OutputLines& output) {
+    clearPending_ = false;
+    pending_.reset();
+    if (!batching_) {
+        applyLines(output);
+        return;
+    }
+    pendingLines_ = PendingLines{{output.head.begin(), output.head.end()},
+                                 output.body,
+                                 output.bodyKeys,
+                                 {output.tail.begin(), output.tail.end()}};
+}
+
+bool OutputPane::editLines(const OutputLines& output) {
+    if (!holdsShownText() || !lines_) return false;
+    const ShownLines& shown = *lines_;
+    const std::size_t count = shown.head.size() + shown.bodyKeys.size() + shown.tail.size();
+    // A line with a break of Qt's inside (a CR, U+2029) is several blocks; then
+    // the count tells that lines and blocks no longer match, and the text is set.
+    if (static_cast<std::size_t>(pane_.document()->blockCount()) != count + 1) return false;
+    // Last first, so that each edit finds the lines before it where they were.
+    const LineEdit edits[] = {
+        EditKeeping(CommonLines(shown.tail, output.tail), shown.head.size() + shown.bodyKeys.size(),
+                    shown.tail.size(), output.tail),
+        EditKeeping(CommonKeys(shown.bodyKeys, output.bodyKeys), shown.head.size(),
+                    shown.bodyKeys.size(), output.body),
+        EditKeeping(CommonLines(shown.head, output.head), 0, shown.head.size(), output.head)};
+    // As a replacement of the whole text would, the edits leave no undo step;
+    // not recording them also spares a copy of what they replace.
+    pane_.document()->setUndoRedoEnabled(false);
+    const auto changes = std::count_if(std::begin(edits), std::end(edits), [](const LineEdit& e) {
+        return e.removed > 0 || !e.lines.empty();
+    });
+    // A cursor lays out the block it ends in as its edit block closes; inside
+    // an outer block at the start, the edit leaves the new lines to be laid out
+    // when they are shown.  Two edits go in blocks of their own, since one
+    // block spanning them would drop the layouts of every block in between.
+    QTextCursor outer(pane_.document());
+    if (changes == 1) outer.beginEditBlock();
+    for (const LineEdit& edit : edits) replaceLines(edit.at, edit.removed, edit.lines);
+    if (changes == 1) outer.endEditBlock();
+    pane_.document()->setUndoRedoEnabled(true);
+
+    // The keys change in place: a copy of them all would cost each keystroke
+    // fresh memory in proportion to the text.
+    const LineEdit& body = edits[1];
+    const std::size_t front = body.at - shown.head.size();
+    std::vector<LineKey>& keys = lines_->bodyKeys;
+    const auto first = keys.begin() + static_cast<std::ptrdiff_t>(front);
+    const std::span<const LineKey> added = output.bodyKeys.subspan(front, body.lines.size());
+    if (added.size() == body.removed) {
+        std::copy(added.begin(), added.end(), first);
+    } else {
+        keys.erase(first, first + static_cast<std::ptrdiff_t>(body.removed));
+        keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(front), added.begin(), added.end());
+    }
+    lines_->head.assign(output.head.begin(), output.head.end());
+    lines_->tail.assign(output.tail.begin(), output.tail.end());
+    return true;
+}
+
+// One edit block each: an edit spanning the head and the tail would make Qt
+// lay out every block between them again.
+void OutputPane::replaceLines(std::size_t at, std::size_t removed,
+                              std::span<const std::string> lines) {
+    if (removed == 0 && lines.empty()) return;
+    QTextDocument& document = *pane_.document();
+    QTextCursor cursor(&document);
+    cursor.setPosition(document.findBlockByNumber(static_cast<int>(at)).position());
+    cursor.setPosition(document.findBlockByNumber(static_cast<int>(at + removed)).position(),
+                       QTextCursor::KeepAnchor);
+    std::string bytes;
+    std::size_t size = 0;
+    for (const std::string& line : lines) size += line.size() + 1;
+    bytes.reserve(size);
+    for (const std::string& line : lines) {
+        bytes += line;
+        bytes += '\n';
+    }
+    cursor.beginEditBlock();
+    if (bytes.empty()) {
+        cursor.removeSelectedText();
+    } else {
+        cursor.insertText(platform::DecodeUtf8Breaks(bytes));
+    }
+    cursor.endEditBlock();
+}
+
+void OutputPane::applyLines(const OutputLines& output) {
+    // editLines keeps lines_ up to date when it can edit.
+    if (!editLines(output)) {
+        pane_.setText(output.Text());
+        shown_.clear();
+        shownPaired_ = true;
+        lines_ = ShownLines{{output.head.begin(), output.head.end()},
+                            {output.bodyKeys.begin(), output.bodyKeys.end()},
+                            {output.tail.begin(), output.tail.end()}};
+    }
+    caretToStart();
+    revision_ = pane_.document()->revision();
+}
+
+// Where a full replacement of the text leaves the caret; the view stays where
+// the user scrolled it.
+void OutputPane::caretToStart() {
+    QTextCursor cursor = pane_.textCursor();
+    if (cursor.position() == 0 && !cursor.hasSelection()) return;
+    const int vertical = pane_.verticalScrollBar()->value();
+    const int horizontal = pane_.horizontalScrollBar()->value();
+    cursor.setPosition(0);
+    pane_.setTextCursor(cursor);
+    pane_.verticalScrollBar()->setValue(vertical);
+    pane_.horizontalScrollBar()->setValue(horizontal);
+}
+
 void OutputPane::abandon() {
     pending_.reset();
+    pendingLines_.reset();
     if (!clearPending_) return;
     clearPending_ = false;
     pane_.clearText();
     shown_.clear();
     shownPaired_ = true;
+    lines_ = ShownLines{};
     revision_ = pane_.document()->revision();
+}
+
+void OutputPane::applyPending() {
+    if (pending_) {
+        apply(std::move(*pending_));
+        pending_.reset();
+    } else if (pendingLines_) {
+        const PendingLines lines = std::move(*pendingLines_);
+        pendingLines_.reset();
+        applyLines({lines.head, lines.body, lines.bodyKeys, lines.tail});
+    }
 }
 
 void OutputPane::showModal() {
     if (clearPending_) {
         abandon();
-    } else if (pending_) {
-        apply(std::move(*pending_));
-        pending_.reset();
+    } else {
+        applyPending();
     }
 }
 
 void OutputPane::endBatch() {
     batching_ = false;
-    if (pending_) {
-        apply(std::move(*pending_));
-        pending_.reset();
-    }
+    applyPending();
 }
 
 }  // namespace zorvane::app

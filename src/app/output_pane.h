@@ -1,8 +1,16 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "engine/converted_lines.h"
+
+namespace zorvane {
+struct OutputLines;
+}
 
 namespace zorvane::platform {
 class Memo;
@@ -29,9 +37,14 @@ public:
 
     // The run's emptying of the pane: it happens for real only when something
     // could show the empty pane (showModal) or the run ends early (abandon).
-    void clear() { clearPending_ = true; }
+    void clear();
     // Returns the pane's former text, or an empty string, as storage to reuse.
     std::string show(std::string text);
+    // The same for a run's output as lines.  The pane keeps the keys of the
+    // converted lines and the frame's lines it shows, one block each, so it
+    // replaces only the blocks of lines that differ, without reading the
+    // text; output whose lines are not one block each is set as a text.
+    void showLines(const OutputLines& output);
     // A run that ended early leaves the pane emptied.
     void abandon();
     // A modal box is about to show the window: the pane must hold what the
@@ -44,6 +57,25 @@ public:
     void endBatch();
 
 private:
+    // What the pane shows, line for block, after showLines.
+    struct ShownLines {
+        std::vector<std::string> head;
+        std::vector<LineKey> bodyKeys;
+        std::vector<std::string> tail;
+    };
+    // A batch's output still to show; the body lives in the run's
+    // ConvertedLines until the next run, which clears first.
+    struct PendingLines {
+        std::vector<std::string> head;
+        std::span<const std::string> body;
+        std::span<const LineKey> bodyKeys;
+        std::vector<std::string> tail;
+    };
+    bool editLines(const OutputLines& output);
+    void replaceLines(std::size_t at, std::size_t removed, std::span<const std::string> lines);
+    void applyLines(const OutputLines& output);
+    void applyPending();
+    void caretToStart();
     bool holdsShownText() const;
     std::string apply(std::string text);
     void replace(const TextEdit& edit, std::string_view after);
@@ -55,6 +87,8 @@ private:
     bool clearPending_ = false;
     bool batching_ = false;
     std::optional<std::string> pending_;  // the text the batch has still to show
+    std::optional<ShownLines> lines_;     // set while the pane shows what showLines gave
+    std::optional<PendingLines> pendingLines_;
 };
 
 }  // namespace zorvane::app

@@ -58,6 +58,7 @@ ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent) {
 }
 
 void ProgressBar::setMin(int value) {
+    started_.start();  // a run sets the minimum first
     min_ = value;
     max_ = std::max(max_, min_);
     setPosition(position_);
@@ -85,12 +86,14 @@ void ProgressBar::display() {
     // Qt repaints at once for every new value, and a run steps once per line:
     // the widget hears of a step only when it moves the bar by a pixel and a
     // few frames have passed, and of a return to the start always, so a long
-    // run still shows a moving bar.
+    // run still shows a moving bar.  A run that ends within those few frames
+    // (a keystroke's) is back at the start before anyone could see a step.
     if (position_ != min_) {
         const qint64 moved = std::abs(qint64{position_} - shown);
         if (moved * std::max(width(), 1) < qint64{qtMax} - min_) return;
         constexpr qint64 kRepaintEveryMs = 40;
         if (shown_.isValid() && shown_.elapsed() < kRepaintEveryMs) return;
+        if (started_.isValid() && started_.elapsed() < kRepaintEveryMs) return;
     }
     setValue(position_);
     shown_.start();

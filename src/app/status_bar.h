@@ -52,7 +52,8 @@ private:
     int min_ = 0;
     int max_ = 100;
     int position_ = 0;
-    QElapsedTimer shown_;  // since the widget last showed a new value
+    QElapsedTimer shown_;    // since the widget last showed a new value
+    QElapsedTimer started_;  // since the minimum was last set: the run's start
 };
 
 }  // namespace zorvane::app

@@ -5,12 +5,14 @@
 // CharTable and the reference forms (chartable.h) spell the characters;
 // ConvertLine (convert_line.h) turns one input line into one output line; CheckBoxes (assembler.h) puts the list,
 // paragraph, template and PHP lines around the converted lines in a LineBuffer
-// (out_lines.h); RunConversion (run.h) is one full rebuild of the output, as
-// the window makes it on every change of the input.
+// (out_lines.h); RunConversion (run.h) is one full rebuild of the output, or,
+// with a ConvertedLines (converted_lines.h), a run that converts again only the
+// lines that changed since the last, as the window makes it on every change.
 
 #include "assembler.h"
 #include "chartable.h"
 #include "convert_line.h"
+#include "converted_lines.h"
 #include "encoding.h"
 #include "options.h"
 #include "out_lines.h"

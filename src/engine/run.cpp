@@ -21,6 +21,41 @@ void RunConversion(const RunInput& input, const TemplateSource& templates, const
     view.SetProgressPosition(0);
 }
 
+void RunConversion(const KeyedRunInput& input, const TemplateSource& templates,
+                   const ErrorSink& onError, ConvertedLines& converted, RunView& view) {
+    view.ClearOutput();
+    std::span<const std::string> body;
+    std::span<const LineKey> keys;
+    if (!input.lines.empty() && input.convertEnabled) {
+        view.SetProgressMin(0);
+        view.SetProgressMax(static_cast<int>(input.lines.size()) - 1);
+        converted.Update(input.lines, input.keys, input.options, input.encoding);
+        const std::size_t count = converted.OutputCount();
+        body = converted.Lines().first(count);
+        keys = converted.Keys().first(count);
+        view.StepProgress(static_cast<int>(count));
+    }
+    const Frame frame = AssembleFrame(input.options, templates, onError, input.encoding);
+    view.ShowLines({frame.head, body, keys, frame.tail});
+    view.SetProgressPosition(0);
+}
+
+std::string OutputLines::Text() const {
+    std::size_t size = 0;
+    for (const auto part : {head, body, tail}) {
+        for (const std::string& line : part) size += line.size() + 2;
+    }
+    std::string text;
+    text.reserve(size);
+    for (const auto part : {head, body, tail}) {
+        for (const std::string& line : part) {
+            text += line;
+            text += "\r\n";
+        }
+    }
+    return text;
+}
+
 namespace {
 
 class NullView final : public RunView {

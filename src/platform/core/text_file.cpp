@@ -81,9 +81,9 @@ DecodedText Detected(std::string_view bytes) {
             return {Decode(m.codec, bytes.substr(m.bytes.size())), QString::fromLatin1(m.shown)};
         }
     }
-    bool ascii = true;
-    for (const char c : bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii)
+    const auto letter = std::find_if(bytes.begin(), bytes.end(),
+                                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (letter == bytes.end())
         return {QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())),
                 QStringLiteral("ASCII")};
     const Candidate* chosen = &Detect(bytes);

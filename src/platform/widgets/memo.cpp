@@ -33,13 +33,20 @@ private:
     QPlainTextDocumentLayout* layout_;
 };
 
-// Appends the block's display lines, encoded.
+// A key never given before: every encoded line gets one.
+std::uint64_t freshKey() {
+    static std::uint64_t next = 0;
+    return ++next;
+}
+
+// Appends the block's display lines, encoded, and a fresh key for each.
 void encodeBlock(const QTextBlock& block, const QTextLayout& layout,
-                 std::vector<std::string>& lines) {
+                 std::vector<std::string>& lines, std::vector<std::uint64_t>& keys) {
     const QString text = block.text();
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
         lines.push_back(EncodeUtf8(QStringView(text).mid(line.textStart(), line.textLength())));
+        keys.push_back(freshKey());
     }
 }
 
@@ -53,6 +60,22 @@ void replaceRun(std::vector<T>& list, std::size_t at, std::size_t count, std::ve
     list.erase(first, first + static_cast<std::ptrdiff_t>(count));
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(at),
                 std::make_move_iterator(with.begin()), std::make_move_iterator(with.end()));
+}
+
+// A block encoded again: its display lines at both ends that read as before
+// keep their keys, so that a keystroke in a long paragraph, or a resize that
+// moves no break, renews only the keys of the lines that did change.
+void keepKeysOfSameLines(std::span<const std::string> oldLines,
+                         std::span<const std::uint64_t> oldKeys,
+                         std::span<const std::string> newLines, std::span<std::uint64_t> newKeys) {
+    const std::size_t most = std::min(oldLines.size(), newLines.size());
+    std::size_t front = 0;
+    for (; front < most && oldLines[front] == newLines[front]; ++front)
+        newKeys[front] = oldKeys[front];
+    for (std::size_t back = 1; back <= most - front &&
+                               oldLines[oldLines.size() - back] == newLines[newLines.size() - back];
+         ++back)
+        newKeys[newKeys.size() - back] = oldKeys[oldKeys.size() - back];
 }
 
 // Everything the breaks of an unchanged block depend on.  While it stays the
@@ -97,9 +120,11 @@ struct Memo::LineCache {
     bool complete = false;  // false: build from scratch on the next look
     LayoutKey key{};
     std::vector<std::string> lines;
-    std::vector<int> counts;    // display lines per block
-    std::vector<bool> changed;  // per block: text changed, lines to encode
+    std::vector<std::uint64_t> keys;  // per line: a key given when it was encoded
+    std::vector<int> counts;          // display lines per block
+    std::vector<char> changed;        // per block: text changed, lines to encode
     bool anyChanged = false;
+    std::size_t changedEnd = 0;  // no block from here on is changed
 
     void bringUpToDate(const QPlainTextEdit& edit) {
         const QTextDocument& document = *edit.document();
@@ -115,37 +140,60 @@ struct Memo::LineCache {
     }
 
     void rebuild(const QTextDocument& document, const Layouts& layouts) {
+        // After a change of width or font the old lines of each block are
+        // still where they were, when the blocks are.
+        const bool sameBlocks =
+            complete && counts.size() == static_cast<std::size_t>(document.blockCount());
+        const std::vector<std::string> oldLines = std::move(lines);
+        const std::vector<std::uint64_t> oldKeys = std::move(keys);
+        const std::vector<int> oldCounts = std::move(counts);
         lines.clear();
+        keys.clear();
         counts.clear();
+        std::size_t oldAt = 0;
         for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next()) {
             const QTextLayout& layout = layouts.of(block);
-            encodeBlock(block, layout, lines);
+            const std::size_t at = lines.size();
+            encodeBlock(block, layout, lines, keys);
+            if (sameBlocks) {
+                const auto old = static_cast<std::size_t>(oldCounts[counts.size()]);
+                keepKeysOfSameLines(std::span(oldLines).subspan(oldAt, old),
+                                    std::span(oldKeys).subspan(oldAt, old),
+                                    std::span(lines).subspan(at), std::span(keys).subspan(at));
+                oldAt += old;
+            }
             counts.push_back(layout.lineCount());
         }
-        changed.assign(counts.size(), false);
+        changed.assign(counts.size(), 0);
         anyChanged = false;
+        changedEnd = 0;
         complete = true;
     }
 
     void encodeChanged(const QTextDocument& document, const Layouts& layouts) {
         std::size_t at = 0;
         QTextBlock block;
-        for (std::size_t number = 0; number < counts.size(); ++number) {
-            if (changed[number]) {
+        for (std::size_t number = 0; number < changedEnd; ++number) {
+            if (changed[number] != 0) {
                 block = block.isValid() && block.blockNumber() + 1 == static_cast<int>(number)
                             ? block.next()
                             : document.findBlockByNumber(static_cast<int>(number));
                 const QTextLayout& layout = layouts.of(block);
                 std::vector<std::string> newLines;
-                encodeBlock(block, layout, newLines);
-                replaceRun(lines, at, static_cast<std::size_t>(counts[number]),
-                           std::move(newLines));
+                std::vector<std::uint64_t> newKeys;
+                encodeBlock(block, layout, newLines, newKeys);
+                const auto old = static_cast<std::size_t>(counts[number]);
+                keepKeysOfSameLines(std::span(lines).subspan(at, old),
+                                    std::span(keys).subspan(at, old), newLines, newKeys);
+                replaceRun(lines, at, old, std::move(newLines));
+                replaceRun(keys, at, old, std::move(newKeys));
                 counts[number] = layout.lineCount();
-                changed[number] = false;
+                changed[number] = 0;
             }
             at += static_cast<std::size_t>(counts[number]);
         }
         anyChanged = false;
+        changedEnd = 0;
     }
 
     // Blocks first .. last of the document hold the text from..from+added
@@ -164,6 +212,14 @@ struct Memo::LineCache {
             complete = false;
             return;
         }
+        if (static_cast<std::size_t>(before) == now) {
+            // As many blocks as before (a keystroke): their old lines stay in
+            // place, to be replaced when they are encoded again.
+            std::fill_n(changed.begin() + static_cast<std::ptrdiff_t>(begin), now, 1);
+            anyChanged = true;
+            changedEnd = std::max(changedEnd, begin + now);
+            return;
+        }
         std::size_t at = 0;
         for (std::size_t i = 0; i < begin; ++i) at += static_cast<std::size_t>(counts[i]);
         std::size_t old = 0;
@@ -171,9 +227,14 @@ struct Memo::LineCache {
             old += static_cast<std::size_t>(counts[i]);
         }
         replaceRun(lines, at, old, {});
+        replaceRun(keys, at, old, {});
         replaceRun(counts, begin, static_cast<std::size_t>(before), std::vector<int>(now, 0));
-        replaceRun(changed, begin, static_cast<std::size_t>(before), std::vector<bool>(now, true));
+        replaceRun(changed, begin, static_cast<std::size_t>(before), std::vector<char>(now, 1));
         anyChanged = true;
+        // Changed blocks behind the replaced ones moved with them.
+        if (changedEnd > begin + static_cast<std::size_t>(before))
+            changedEnd = changedEnd + now - static_cast<std::size_t>(before);
+        changedEnd = std::max(changedEnd, begin + now);
     }
 };
 
@@ -224,6 +285,11 @@ std::span<const std::string> Memo::lineSpan() const {
     const bool trailingEmpty = document()->lastBlock().length() == 1;
     return std::span<const std::string>(cache_->lines)
         .first(cache_->lines.size() - (trailingEmpty ? 1 : 0));
+}
+
+std::span<const std::uint64_t> Memo::lineKeys() const {
+    const std::size_t count = lineSpan().size();
+    return std::span<const std::uint64_t>(cache_->keys).first(count);
 }
 
 std::optional<Memo::LineSpan> Memo::controlLine(int index) {

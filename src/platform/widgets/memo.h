@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -28,7 +29,8 @@ namespace zorvane::platform {
 // lines() lays out every block once (Qt keeps the layouts until a block
 // changes) and keeps the encoded lines of the whole text.  A text change marks
 // the blocks it touched, so lines() after a keystroke encodes one block and
-// copies the list; a change of width, font or wrap mode rebuilds it.
+// copies the list; a change of width, font or wrap mode rebuilds it.  Each
+// line has a key (lineKeys()) that tells a line kept from one encoded again.
 class Memo : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -40,6 +42,13 @@ public:
     // The same lines without a copy; valid until the next change of the text,
     // the font or the width.
     std::span<const std::string> lineSpan() const;
+    // A key per line of lineSpan(), valid as long as it is: a line keeps its
+    // key while its block and the layout stay as they are, and while a change
+    // of its block leaves it, and every line before or after it in the block,
+    // reading as before; any other line encoded again gets a key never given
+    // before.  Equal keys mean equal lines, so a caller that keeps the keys of
+    // an earlier look can tell what changed.
+    std::span<const std::uint64_t> lineKeys() const;
 
     // Line indexes in the edit control's sense, which also counts the empty
     // line after a final hard break (and the one line of an empty text):

@@ -58,6 +58,43 @@ TEST(DecodeTextFile, LongFilesAreJudgedByTheirText) {
     }
 }
 
+// A book-sized file is told by its letters, wherever they start and however
+// the text is cut into lines.
+TEST(DecodeTextFile, FindsTheEncodingOfLargeFiles) {
+    QString oneLine = kProse;
+    oneLine.replace(u'\n', u' ');
+    QString lines;
+    QString longLine;
+    while (lines.size() < 400'000) lines += kProse + u'\n';
+    while (longLine.size() < 400'000) longLine += oneLine + u' ';
+    const QString asciiFirst = QString(300'000, u'a') + u'\n' + kProse;
+    struct Case {
+        const char* what;
+        const char* codec;
+        const char* shown;
+        const QString* text;
+    };
+    const Case cases[] = {
+        {"lines", "UTF-8", "UTF-8", &lines},
+        {"lines", "windows-1251", "Windows-1251", &lines},
+        {"lines", "KOI8-R", "KOI8-R", &lines},
+        {"one long line", "UTF-8", "UTF-8", &longLine},
+        {"one long line", "IBM866", "IBM866", &longLine},
+        {"letters after much ASCII", "UTF-8", "UTF-8", &asciiFirst},
+        {"letters after much ASCII", "windows-1251", "Windows-1251", &asciiFirst},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " in " + c.codec);
+        const DecodedText decoded = DecodeTextFile(Encoded(c.codec, *c.text));
+        EXPECT_EQ(decoded.encoding, QString::fromLatin1(c.shown));
+        EXPECT_EQ(decoded.text, *c.text);
+    }
+    // A letter that UTF-8 does not allow, far beyond what the guess is made
+    // from, still rules UTF-8 out.
+    const std::string broken = Encoded("UTF-8", lines) + "\xC3(";
+    EXPECT_EQ(DecodeTextFile(broken).encoding, QStringLiteral("Windows-1251"));
+}
+
 TEST(DecodeTextFile, AnythingElseReadsAsWindows1251) {
     std::string junk;
     for (int i = 0; i < 4000; ++i) junk += static_cast<char>((i * 7919) % 255 + 1);

@@ -6,7 +6,9 @@
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QtTest>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -403,6 +405,9 @@ enum class Step {
     ReplaceAll,
     ClearAndType,
     Retype,
+    RetypeWrapped,
+    SlightlyWider,
+    LaterThenEarlier,
     TypeMiddle,
     Split,
     Join,
@@ -418,15 +423,18 @@ void MemoTest::cachedLinesFollowEdits_data() {
     QTest::newRow("word wrap switched off") << Step::NoWordWrap;
     QTest::newRow("a bigger font") << Step::BiggerFont;
     QTest::newRow("two blocks changed between two looks") << Step::TwoBlocks;
+    QTest::newRow("the last block typed into, then an earlier one split") << Step::LaterThenEarlier;
     QTest::newRow("the whole text typed over") << Step::ReplaceAll;
     QTest::newRow("cleared, then typed into") << Step::ClearAndType;
     QTest::newRow("a letter typed over another, same breaks") << Step::Retype;
+    QTest::newRow("a letter typed over another in a wrapped paragraph") << Step::RetypeWrapped;
     QTest::newRow("letters typed inside a wrapped paragraph") << Step::TypeMiddle;
     QTest::newRow("a paragraph split by enter") << Step::Split;
     QTest::newRow("two paragraphs joined by backspace") << Step::Join;
     QTest::newRow("several lines pasted") << Step::PasteLines;
     QTest::newRow("undo and redo") << Step::UndoRedo;
     QTest::newRow("narrower pane") << Step::Narrower;
+    QTest::newRow("a pixel wider, the same breaks") << Step::SlightlyWider;
     QTest::newRow("lines inserted and deleted") << Step::ProgramLines;
 }
 
@@ -441,6 +449,9 @@ void MemoTest::cachedLinesFollowEdits() {
         "wraps too\r\nlast");
     memo->setFocus();
     QCOMPARE(toList(memo->lines()), freshLines(*memo));  // fills the cache
+    std::map<std::uint64_t, std::string> before;
+    for (std::size_t i = 0; i < memo->lines().size(); ++i)
+        before[memo->lineKeys()[i]] = memo->lines()[i];
 
     QTextCursor middle(memo->document());
     middle.setPosition(12);  // inside "paragraph" of the first block
@@ -458,6 +469,12 @@ void MemoTest::cachedLinesFollowEdits() {
             QTest::keyClick(memo.get(), Qt::Key_End, Qt::ControlModifier);
             QTest::keyClick(memo.get(), Qt::Key_Backspace);
             QTest::keyClicks(memo.get(), QStringLiteral("W"));
+            break;
+        case Step::LaterThenEarlier:
+            QTest::keyClick(memo.get(), Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(memo.get(), QStringLiteral("Q"));
+            QTest::keyClick(memo.get(), Qt::Key_Home, Qt::ControlModifier);
+            QTest::keyClick(memo.get(), Qt::Key_Return);
             break;
         case Step::ReplaceAll:
             memo->selectAll();
@@ -477,6 +494,17 @@ void MemoTest::cachedLinesFollowEdits() {
             memo->setTextCursor(letter);
             QTest::keyClicks(memo.get(), QStringLiteral("X"));
             QVERIFY(memo->text().find("sXcond") != std::string::npos);
+            break;
+        }
+        case Step::RetypeWrapped: {
+            // "words", the first paragraph's last display line, becomes "wXrds".
+            QTextCursor letter(memo->document());
+            letter.setPosition(
+                static_cast<int>(std::string("first paragraph of several w").size()));
+            letter.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+            memo->setTextCursor(letter);
+            QTest::keyClicks(memo.get(), QStringLiteral("X"));
+            QVERIFY(memo->text().find("wXrds") != std::string::npos);
             break;
         }
         case Step::TypeMiddle:
@@ -506,6 +534,9 @@ void MemoTest::cachedLinesFollowEdits() {
         case Step::Narrower:
             memo->resize(widthFor(*memo, 6, memo->font()), memo->height());
             break;
+        case Step::SlightlyWider:
+            memo->resize(memo->width() + 1, memo->height());
+            break;
         case Step::ProgramLines:
             memo->insertLine(2, "inserted line");
             QCOMPARE(toList(memo->lines()), freshLines(*memo));
@@ -514,6 +545,28 @@ void MemoTest::cachedLinesFollowEdits() {
     }
     QCOMPARE(toList(memo->lines()), freshLines(*memo));
     QCOMPARE(memo->lineCount(), freshLines(*memo).size());
+
+    // A kept key means the same line; one letter retyped without moving a
+    // break gives exactly one line a new key, in a wrapped paragraph too, and
+    // a resize that moves no break none.
+    const std::vector<std::string> after = memo->lines();
+    const std::span<const std::uint64_t> keys = memo->lineKeys();
+    QCOMPARE(keys.size(), after.size());
+    QCOMPARE(std::set<std::uint64_t>(keys.begin(), keys.end()).size(), after.size());
+    std::size_t renamed = 0;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        const auto old = before.find(keys[i]);
+        if (old == before.end()) {
+            ++renamed;
+        } else {
+            QCOMPARE(after[i], old->second);
+        }
+    }
+    if (step == Step::SlightlyWider) QCOMPARE(renamed, std::size_t{0});
+    if (step == Step::Retype || step == Step::RetypeWrapped) {
+        QVERIFY(before.size() >= 6);  // the first paragraph wraps into several lines
+        QCOMPARE(renamed, std::size_t{1});
+    }
 }
 
 // The option change inserts and deletes an empty first line: the text comes
