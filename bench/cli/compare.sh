@@ -1,124 +1,187 @@
 #!/usr/bin/env bash
 # zorvane-convert against the peers a user would pick for the same job
-# (HTML-escape, then every non-ASCII character as a decimal reference) on
-# 100 MB of Russian prose in Windows-1251: a Python one-liner, PHP's
-# htmlspecialchars and mb_encode_numericentity, and GNU recode; and against
-# cat copying a file as large as the output (the copy limit).  Whole-process
-# wall times, best of 3, all writing to files in DIR through standard output;
-# zorvane-convert also with -o, which syncs the file to disk before it
-# replaces the target.  Installs nothing: a peer that is missing is left out
-# (Debian: apt-get install php-cli php-mbstring recode).
+# (HTML-escape, then every non-ASCII character as a decimal reference): PHP's
+# htmlspecialchars and mb_encode_numericentity, GNU recode and a Python
+# one-liner; and against cat copying its output to a file (the copy limit).
+# 100 MiB of Russian prose in Windows-1251, and the same text in UTF-8 with
+# --utf8; each on 1 core, 2 cores and all the cores this shell may use
+# (taskset), whole-process wall times, every program writing to a file
+# through standard output.  Each figure is the median, min and max of RUNS
+# runs, taken in turns so that a busy moment of the machine falls on all of
+# them alike; the ratios are of medians from this run.  Installs nothing: a
+# peer that is missing is left out (Debian: apt-get install php-cli
+# php-mbstring recode).
 #
-#   bench/cli/compare.sh [DIR]     DIR keeps the input between runs
-#   ZORVANE_BUILD=dir              the build tree (default: build/ in the repository)
+#   bench/cli/compare.sh [DIR]   DIR keeps the inputs between runs
+#   ZORVANE_BUILD=dir            the build tree (default: build/ in the repository)
+#   ZORVANE_CONVERT="a=PATH ..." the programs to measure (default: the build's);
+#                                ratios are given for each, so two builds compare
+#                                in one run
+#   RUNS=5 PEER_RUNS=3           runs of each program, of each peer
+#   CORES="1 2 all" ENCODINGS="cp1251 utf8"
+#   NICE=-10                     run everything measured at this niceness (root), so
+#                                that other work on a shared machine disturbs less
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 build=${ZORVANE_BUILD:-$repo/build}
-convert=$build/bin/zorvane-convert
 make_prose=$build/bench/cli/zorvane-make-prose
-for tool in "$convert" "$make_prose"; do
-    [[ -x $tool ]] || { echo "compare.sh: $tool missing; build the tree first" >&2; exit 2; }
+runs=${RUNS:-5}
+peer_runs=${PEER_RUNS:-3}
+read -ra core_counts <<< "${CORES:-1 2 all}"
+read -ra encodings <<< "${ENCODINGS:-cp1251 utf8}"
+read -ra programs <<< "${ZORVANE_CONVERT:-zorvane-convert=$build/bin/zorvane-convert}"
+for program in "${programs[@]}"; do
+    [[ -x ${program#*=} ]] || { echo "compare.sh: ${program#*=} missing; build the tree first" >&2; exit 2; }
 done
+[[ -x $make_prose ]] || { echo "compare.sh: $make_prose missing; build the tree first" >&2; exit 2; }
 command -v python3 > /dev/null || { echo "compare.sh: python3 missing" >&2; exit 2; }
 
 dir=${1:-${TMPDIR:-/tmp}/zorvane-compare}
 mkdir -p "$dir"
-input=$dir/prose-100mb.txt
-if [[ ! -s $input ]]; then
-    echo "generating $input"
-    "$make_prose" 100 > "$input.part"
-    mv "$input.part" "$input"
+if [[ ! -s $dir/prose-cp1251.txt ]]; then
+    echo "generating $dir/prose-cp1251.txt" >&2
+    "$make_prose" 100 > "$dir/prose.part"
+    mv "$dir/prose.part" "$dir/prose-cp1251.txt"
 fi
-bytes=$(stat -c %s "$input")
+if [[ ! -s $dir/prose-utf8.txt ]]; then
+    iconv -f CP1251 -t UTF-8 "$dir/prose-cp1251.txt" > "$dir/prose.part"
+    mv "$dir/prose.part" "$dir/prose-utf8.txt"
+fi
 
-peer='import sys, html
-text = sys.stdin.buffer.read().decode("cp1251")
-sys.stdout.buffer.write(html.escape(text).encode("ascii", "xmlcharrefreplace"))'
+# The CPUs of this shell, and the first n of them for "n cores".
+read -ra cpus <<< "$(python3 -c 'import os; print(*sorted(os.sched_getaffinity(0)))')"
+cpu_list() {
+    local n=$1
+    [[ $n == all ]] && n=${#cpus[@]}
+    local IFS=,
+    echo "${cpus[*]:0:n}"
+}
+
+python_peer() {
+    echo "import sys, html
+text = sys.stdin.buffer.read().decode('$1')
+sys.stdout.buffer.write(html.escape(text).encode('ascii', 'xmlcharrefreplace'))"
+}
+php_peer() {
+    echo "\$t = stream_get_contents(STDIN);
+\$t = htmlspecialchars(\$t, ENT_COMPAT, '$1');
+echo mb_encode_numericentity(\$t, [0x80, 0x10FFFF, 0, 0x1FFFFF], '$1');"
+}
+have_php() {
+    command -v php > /dev/null && php -r 'exit(function_exists("mb_encode_numericentity") ? 0 : 1);'
+}
 
 now() { date +%s%N; }
 
-# best_of_3 OUT CMD...: runs CMD three times, stdin from the input and stdout
-# to OUT, and prints the best wall time in seconds.  Before each run the old
-# OUT is removed and the dirty pages are written back, outside the timing: a
-# run must not pay for freeing the last run's blocks or wait behind the
-# writeback of the outputs before it.
-best_of_3() {
-    local out=$1 best="" start elapsed
-    shift
-    for _ in 1 2 3; do
-        if [[ -f $out ]]; then rm -f "$out"; fi
-        sync
-        start=$(now)
-        "$@" < "$input" > "$out"
-        elapsed=$(($(now) - start))
-        if [[ -z $best || $elapsed -lt $best ]]; then best=$elapsed; fi
-    done
-    awk -v ns="$best" 'BEGIN { printf "%.3f", ns / 1e9 }'
+# timed OUT IN CMD...: one run of CMD, stdin from IN and stdout to OUT; prints
+# the wall time in ns.  The last OUT is removed and the dirty pages written
+# back first, outside the timing: a run must not pay for freeing the blocks
+# of the run before it or wait behind their writeback.
+timed() {
+    local out=$1 in=$2 start
+    shift 2
+    rm -f "$out"
+    sync
+    start=$(now)
+    "$@" < "$in" > "$out"
+    echo $(($(now) - start))
 }
 
-# peak_rss_kb CMD...: the peak resident set of one run, in KiB.
+# peak_rss_kb IN CMD...: the peak resident set of one run, in KiB.
 peak_rss_kb() {
-    if [[ -x /usr/bin/time ]]; then
-        /usr/bin/time -f %M -o "$dir/rss" "$@" < "$input" > /dev/null
-        cat "$dir/rss"
-    else
-        # Without GNU time: the high-water mark, sampled until the process ends.
-        "$@" < "$input" > /dev/null &
-        local pid=$! peak=0 hwm
-        while kill -0 "$pid" 2> /dev/null; do
-            hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status" 2> /dev/null || true)
-            if [[ -n $hwm && $hwm -gt $peak ]]; then peak=$hwm; fi
-            sleep 0.01
-        done
-        wait "$pid"
-        echo "$peak"
-    fi
+    local in=$1
+    shift
+    /usr/bin/time -f %M -o "$dir/rss" "$@" < "$in" > "$dir/rss.out"
+    cat "$dir/rss"
 }
 
-php_peer='$t = stream_get_contents(STDIN);
-$t = htmlspecialchars($t, ENT_COMPAT, "cp1251");
-echo mb_encode_numericentity($t, [0x80, 0x10FFFF, 0, 0x1FFFFF], "Windows-1251");'
+results=$dir/results
+: > "$results"
+for encoding in "${encodings[@]}"; do
+    input=$dir/prose-$encoding.txt
+    flags=()
+    peer_charset=cp1251 php_charset=Windows-1251 recode_charset=cp1251
+    if [[ $encoding == utf8 ]]; then
+        flags=(--utf8)
+        peer_charset=utf-8 php_charset=UTF-8 recode_charset=utf8
+    fi
+    for cores in "${core_counts[@]}"; do
+        on=(taskset -c "$(cpu_list "$cores")")
+        [[ -n ${NICE:-} ]] && on=(nice -n "$NICE" "${on[@]}")
+        echo "measuring $encoding on $cores core(s): ${on[*]}" >&2
+        first=${programs[0]%%=*}
+        for ((run = 1; run <= runs; ++run)); do
+            for program in "${programs[@]}"; do
+                name=${program%%=*}
+                ns=$(timed "$dir/$name.out" "$input" "${on[@]}" "${program#*=}" "${flags[@]}")
+                echo "$encoding $cores $name $ns" >> "$results"
+            done
+            # The copy limit: cat of the output, to a file, on the same cores.
+            ns=$(timed "$dir/cat.out" "$dir/$first.out" "${on[@]}" cat)
+            echo "$encoding $cores cat $ns" >> "$results"
+        done
+        for program in "${programs[@]}"; do
+            name=${program%%=*}
+            cmp -s "$dir/$first.out" "$dir/$name.out" ||
+                { echo "compare.sh: $name's output differs from $first's" >&2; exit 1; }
+            kb=$(peak_rss_kb "$input" "${on[@]}" "${program#*=}" "${flags[@]}")
+            echo "$encoding $cores rss:$name $kb" >> "$results"
+        done
+        for ((run = 1; run <= peer_runs; ++run)); do
+            ns=$(timed "$dir/peer.out" "$input" "${on[@]}" python3 -c "$(python_peer "$peer_charset")")
+            echo "$encoding $cores peer:python3 $ns" >> "$results"
+            if have_php; then
+                ns=$(timed "$dir/peer.out" "$input" "${on[@]}" php -d memory_limit=-1 -r "$(php_peer "$php_charset")")
+                echo "$encoding $cores peer:php $ns" >> "$results"
+            fi
+            if command -v recode > /dev/null; then
+                ns=$(timed "$dir/peer.out" "$input" "${on[@]}" recode "$recode_charset/..html")
+                echo "$encoding $cores peer:recode $ns" >> "$results"
+            fi
+        done
+    done
+done
+rm -f "$dir"/*.out "$dir/rss"
 
-zorvane=$(best_of_3 "$dir/zorvane.out" "$convert")
-zorvane_o=$(best_of_3 /dev/null "$convert" -o "$dir/zorvane-o.out")
-cmp -s "$dir/zorvane.out" "$dir/zorvane-o.out" || { echo "compare.sh: -o output differs" >&2; exit 1; }
-rss=$(peak_rss_kb "$convert")
-out_bytes=$(stat -c %s "$dir/zorvane.out")
-# The copy limit: cat of a file as large as the output.
-cat_time=$(input=$dir/zorvane.out best_of_3 "$dir/cat.out" cat)
-
-peers=("python3")
-times=("$(best_of_3 "$dir/python.out" python3 -c "$peer")")
-if command -v php > /dev/null && php -r 'exit(function_exists("mb_encode_numericentity") ? 0 : 1);'; then
-    peers+=("php")
-    times+=("$(best_of_3 "$dir/php.out" php -d memory_limit=-1 -r "$php_peer")")
-fi
-if command -v recode > /dev/null; then
-    peers+=("recode")
-    times+=("$(best_of_3 "$dir/recode.out" recode cp1251/..html)")
-fi
-
-{
-    echo "input $bytes $out_bytes"
-    echo "zorvane-convert $zorvane $rss"
-    echo "zorvane-convert-o $zorvane_o"
-    echo "cat $cat_time"
-    for i in "${!peers[@]}"; do echo "peer ${peers[$i]} ${times[$i]}"; done
-} | awk '
-    $1 == "input" { mb = $2 / 1048576; outmb = $3 / 1048576 }
-    $1 == "zorvane-convert" { z = $2; rss = $3 }
-    $1 == "zorvane-convert-o" { zo = $2 }
-    $1 == "cat" { c = $2 }
-    $1 == "peer" { name[++n] = $2; t[n] = $3; if (best == "" || $3 < best) { best = $3; bestname = $2 } }
+# The table: one block per encoding and core count.
+programs_names=$(for program in "${programs[@]}"; do printf '%s ' "${program%%=*}"; done)
+sort -k1,1 -k2,2 -k3,3 -k4,4n "$results" | awk -v names="$programs_names" \
+    -v cp1251="$(stat -c %s "$dir/prose-cp1251.txt")" -v utf8="$(stat -c %s "$dir/prose-utf8.txt")" '
+    function median(key,   n) { n = count[key]; return n % 2 ? v[key, (n + 1) / 2] : (v[key, n / 2] + v[key, n / 2 + 1]) / 2 }
+    function row(label, key, mb) {
+        printf "  %-24s %8.3f %8.3f %8.3f %9.1f\n", label, median(key) / 1e9, v[key, 1] / 1e9, v[key, count[key]] / 1e9, mb / (median(key) / 1e9)
+    }
+    $3 ~ /^rss:/ { rss[$1, $2, substr($3, 5)] = $4; next }
+    { key = $1 SUBSEP $2 SUBSEP $3; v[key, ++count[key]] = $4; blocks[$1 SUBSEP $2] = 1; if ($3 ~ /^peer:/) peers[$1, $2, substr($3, 6)] = 1 }
     END {
-        printf "input %.0f MiB Windows-1251, output %.0f MiB\n\n", mb, outmb
-        printf "%-22s %9s %11s %10s\n", "program", "best of 3", "MiB/s in", "vs zorvane"
-        printf "%-22s %8.3fs %11.1f %10s\n", "zorvane-convert", z, mb / z, "1.0x"
-        printf "%-22s %8.3fs %11.1f %9.1fx\n", "zorvane-convert -o", zo, mb / zo, zo / z
-        for (i = 1; i <= n; i++) printf "%-22s %8.3fs %11.1f %9.1fx\n", name[i], t[i], mb / t[i], t[i] / z
-        printf "%-22s %8.3fs %11s %9.2fx\n", "cat (copy of output)", c, "", c / z
-        printf "\nfastest peer: %s, zorvane-convert is %.1fx faster (target: 20x)\n", bestname, best / z
-        printf "copy limit: zorvane-convert takes %.2fx the time of cat (target: at most 2x)\n", z / c
-        printf "zorvane-convert peak RSS %.1f MiB\n", rss / 1024
+        n = split(names, name, " ")
+        for (enc = 1; enc <= 2; ++enc) {
+            e = enc == 1 ? "cp1251" : "utf8"
+            mb = (e == "cp1251" ? cp1251 : utf8) / 1048576
+            for (c = 1; c <= 3; ++c) {
+                cores = c == 1 ? "1" : c == 2 ? "2" : "all"
+                if (!((e, cores) in blocks)) continue
+                printf "%s input (%.0f MiB), %s core(s): seconds\n", e, mb, cores
+                printf "  %-24s %8s %8s %8s %9s\n", "program", "median", "min", "max", "MiB/s in"
+                for (i = 1; i <= n; ++i) row(name[i], e SUBSEP cores SUBSEP name[i], mb)
+                row("cat of the output", e SUBSEP cores SUBSEP "cat", mb)
+                best = ""
+                for (k in peers) {
+                    split(k, part, SUBSEP)
+                    if (part[1] != e || part[2] != cores) continue
+                    key = e SUBSEP cores SUBSEP "peer:" part[3]
+                    row(part[3], key, mb)
+                    if (best == "" || median(key) < median(best)) { best = key; bestname = part[3] }
+                }
+                cat = median(e SUBSEP cores SUBSEP "cat")
+                for (i = 1; i <= n; ++i) {
+                    z = median(e SUBSEP cores SUBSEP name[i])
+                    printf "  %s: %.2fx cat (target at most 1.5x)", name[i], z / cat
+                    if (best != "") printf ", %.1fx faster than %s (target at least 20x)", median(best) / z, bestname
+                    printf ", peak RSS %.1f MiB (target under 32)\n", rss[e, cores, name[i]] / 1024
+                }
+                print ""
+            }
+        }
     }'

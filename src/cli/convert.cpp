@@ -1,7 +1,9 @@
 #include "cli/convert.h"
 
+#include <sched.h>
+
 #include <algorithm>
-#include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -24,40 +26,41 @@ namespace zorvane::cli {
 
 namespace {
 
-// Two workers already convert faster than one thread can write; more keep
-// the writing fed when one is held up, at the cost of the chunks they hold.
-constexpr unsigned kMaxWorkers = 4;
+// Past this many the one writing thread is the limit (measured with
+// bench/cli), and every worker more only holds more chunks in memory.
+constexpr unsigned kMostWorkers = 6;
 // Chunks read or converted ahead of the writing, so that a thread held up
 // for a moment does not hold up the writing.
 constexpr std::size_t kSlotsPerWorker = 2;
 constexpr std::size_t kSpareSlots = 2;
-// Most waits here are shorter than waking a sleeping thread takes (tens of
-// microseconds on a virtual machine), so a waiting thread yields for a while
-// before it sleeps.
-constexpr int kYieldsBeforeSleep = 200;
 
-// Waits on cv until ready(), which reads atomics only, holds.
-template <class Ready>
-void Await(std::mutex& mutex, std::condition_variable& cv, Ready ready) {
-    for (int i = 0; i < kYieldsBeforeSleep; ++i) {
-        if (ready()) return;
-        std::this_thread::yield();
+Encoding EncodingOf(const Settings& settings) {
+    return settings.utf8 ? Encoding::Utf8 : Encoding::Windows1251;
+}
+
+// The cores this process may run on: taskset and cpusets narrow them, and
+// threads beyond them only take turns.
+unsigned UsableCores() {
+    for (int cpus = 1024; cpus <= (1 << 20); cpus *= 2) {
+        cpu_set_t* set = CPU_ALLOC(cpus);
+        if (set == nullptr) break;
+        const std::size_t size = CPU_ALLOC_SIZE(cpus);
+        const bool got = sched_getaffinity(0, size, set) == 0;
+        const int count = got ? CPU_COUNT_S(size, set) : 0;
+        CPU_FREE(set);
+        if (got) return static_cast<unsigned>(std::max(count, 1));
+        if (errno != EINVAL) break;  // EINVAL: more CPUs than the set holds
     }
-    std::unique_lock lock(mutex);
-    cv.wait(lock, ready);
+    return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
 // One chunk on its way through: read, converted, written.
 struct Slot {
     Chunk chunk;
     std::string output;
-    std::atomic<bool> converted = false;
+    bool converted = false;
     std::exception_ptr error;  // converting failed: out of memory
 };
-
-Encoding EncodingOf(const Settings& settings) {
-    return settings.utf8 ? Encoding::Utf8 : Encoding::Windows1251;
-}
 
 // What a thread does to a chunk.
 class Worker {
@@ -86,7 +89,12 @@ void ConvertInline(ChunkReader& reader, DocumentOutput& document, Worker worker,
 
 // A reading thread fills the slots in turn, the workers convert them in any
 // order, the calling thread writes them in turn.  A slot goes back to the
-// reader only once written, which bounds the chunks in memory.
+// reader only once written, which bounds the chunks in memory.  Reading and
+// writing each stay on one thread and its caches, so that on many cores the
+// writing, the limit there, goes on without a break; on few cores the
+// writer converts too while every worker is busy, so that no core waits
+// while there is work.  No thread spins: one sleeps only when there is
+// nothing it can do, and is woken only when it sleeps.
 class Pipeline {
 public:
     Pipeline(ChunkReader& reader, const Settings& settings, unsigned workers,
@@ -106,6 +114,9 @@ public:
 private:
     void Read();
     void Work();
+    // Converts the next chunk read with worker, made on first use; called
+    // and returns with the lock held.
+    void Convert(std::unique_lock<std::mutex>& lock, std::optional<Worker>& worker);
     void Stop();
     void Join();
     Slot& SlotFor(std::size_t chunk) { return slots_[chunk % slots_.size()]; }
@@ -116,15 +127,20 @@ private:
     std::vector<Slot> slots_;
     std::vector<std::thread> threads_;
 
-    // The counts change under mutex_, so that no wake-up is lost, and are
-    // atomic, so that a waiting thread can watch them without it.
+    // All below, and the slots' converted flags, change under mutex_.  Each
+    // condition has one kind of thread waiting on it, and the flags and the
+    // count say whether any does, so that nobody pays for a wake-up that
+    // wakes no one.
     std::mutex mutex_;
     std::condition_variable filled_, converted_, freed_;
-    std::atomic<std::size_t> read_ = 0;     // chunks read
-    std::atomic<std::size_t> taken_ = 0;    // chunks a worker has started on
-    std::atomic<std::size_t> written_ = 0;  // chunks written
-    std::atomic<bool> inputEnded_ = false;
-    std::atomic<bool> stop_ = false;
+    std::size_t read_ = 0;     // chunks read
+    std::size_t taken_ = 0;    // chunks a worker has started on
+    std::size_t written_ = 0;  // chunks written
+    bool inputEnded_ = false;
+    bool stop_ = false;
+    bool writerWaits_ = false;
+    bool readerWaits_ = false;
+    unsigned idleWorkers_ = 0;
     std::exception_ptr readError_;
 };
 
@@ -144,20 +160,38 @@ bool Pipeline::Run(DocumentOutput& document) {
         Join();
         return false;
     }
+    std::optional<Worker> helper;
     try {
         for (std::size_t chunk = 0;; ++chunk) {
             Slot& slot = SlotFor(chunk);
-            Await(mutex_, converted_,
-                  [&] { return slot.converted || (inputEnded_ && chunk == read_); });
-            if (!slot.converted) break;
+            {
+                std::unique_lock lock(mutex_);
+                const auto ready = [&] {
+                    return slot.converted || (inputEnded_ && chunk == read_);
+                };
+                while (!ready()) {
+                    // With every worker busy, the writer converts the next
+                    // chunk itself rather than leave its core idle.
+                    if (idleWorkers_ == 0 && taken_ < read_) {
+                        Convert(lock, helper);
+                        continue;
+                    }
+                    writerWaits_ = true;
+                    converted_.wait(lock);
+                    writerWaits_ = false;
+                }
+                if (!slot.converted) break;
+            }
             if (slot.error) std::rethrow_exception(slot.error);
             document.WriteConverted(slot.output);
+            bool wake = false;
             {
                 std::lock_guard lock(mutex_);
                 slot.converted = false;
                 written_ = chunk + 1;
+                wake = readerWaits_;
             }
-            freed_.notify_one();
+            if (wake) freed_.notify_one();
         }
     } catch (...) {
         Stop();
@@ -172,14 +206,24 @@ bool Pipeline::Run(DocumentOutput& document) {
 void Pipeline::Read() {
     try {
         for (std::size_t chunk = 0;; ++chunk) {
-            Await(mutex_, freed_, [&] { return stop_ || chunk < written_ + slots_.size(); });
-            if (stop_) break;
+            {
+                std::unique_lock lock(mutex_);
+                const auto free = [&] { return stop_ || chunk < written_ + slots_.size(); };
+                if (!free()) {
+                    readerWaits_ = true;
+                    freed_.wait(lock, free);
+                    readerWaits_ = false;
+                }
+                if (stop_) break;
+            }
             if (!reader_.Next(SlotFor(chunk).chunk)) break;
+            bool wake = false;
             {
                 std::lock_guard lock(mutex_);
                 read_ = chunk + 1;
+                wake = idleWorkers_ > 0;
             }
-            filled_.notify_one();
+            if (wake) filled_.notify_one();
         }
     } catch (...) {
         std::lock_guard lock(mutex_);
@@ -195,28 +239,31 @@ void Pipeline::Read() {
 
 void Pipeline::Work() {
     std::optional<Worker> worker;
+    std::unique_lock lock(mutex_);
     for (;;) {
-        Await(mutex_, filled_, [&] { return stop_ || taken_ < read_ || inputEnded_; });
-        std::size_t chunk = 0;
-        {
-            std::lock_guard lock(mutex_);
-            if (stop_ || (inputEnded_ && taken_ == read_)) return;
-            if (taken_ == read_) continue;  // another worker took it
-            chunk = taken_++;
+        while (!stop_ && taken_ == read_ && !inputEnded_) {
+            ++idleWorkers_;
+            filled_.wait(lock);
+            --idleWorkers_;
         }
-        Slot& slot = SlotFor(chunk);
-        try {
-            if (!worker) worker.emplace(settings_);
-            worker->Run(slot);
-        } catch (...) {
-            slot.error = std::current_exception();
-        }
-        {
-            std::lock_guard lock(mutex_);
-            slot.converted = true;
-        }
-        converted_.notify_one();
+        if (stop_ || taken_ == read_) return;  // stopped, or the input ended
+        Convert(lock, worker);
     }
+}
+
+void Pipeline::Convert(std::unique_lock<std::mutex>& lock, std::optional<Worker>& worker) {
+    const std::size_t chunk = taken_++;
+    Slot& slot = SlotFor(chunk);
+    lock.unlock();
+    try {
+        if (!worker) worker.emplace(settings_);
+        worker->Run(slot);
+    } catch (...) {
+        slot.error = std::current_exception();
+    }
+    lock.lock();
+    slot.converted = true;
+    if (writerWaits_ && chunk == written_) converted_.notify_one();
 }
 
 void Pipeline::Stop() {
@@ -237,8 +284,8 @@ void Pipeline::Join() {
 }  // namespace
 
 StreamShape DefaultShape() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return {0, cores <= 1 ? 0 : std::min(cores - 1, kMaxWorkers)};
+    const unsigned cores = UsableCores();
+    return {0, cores <= 1 ? 0 : std::min(cores - 1, kMostWorkers)};
 }
 
 void ConvertStream(ByteSource& in, ByteSink& out, const Frame& frame, const Settings& settings,

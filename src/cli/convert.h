@@ -22,16 +22,18 @@ struct StreamShape {
     std::size_t chunkLines = 0;  // lines per chunk at most; 0: sized by kChunkOutput
 };
 
-// A worker for each core but one, at most four (past that the one writing
-// thread is the limit); none on a single core.
+// A worker for each core the process may run on (its affinity, which
+// taskset and cpusets narrow, not the machine's count) but one, at most six;
+// none on a single core.
 StreamShape DefaultShape();
 
 // Converts all of in into out: the frame's head, the input's lines, the
 // tail.  The input is read and cut into chunks at line breaks, the chunks
-// converted by shape.workers threads and written in order by the calling
-// thread, so the bytes are the same for any shape.  Uses settings'
-// conversion, utf8 and lf only.  With templates, their lines are streamed
-// into the frame at its marks.  Throws Failure: of the failures, the one
+// converted by shape.workers threads (and the calling thread while they are
+// all busy) and written in order by the calling thread, so the bytes are
+// the same for any shape.  Uses settings' conversion, utf8 and lf only.  With
+// templates, their lines are streamed into the frame at its marks.  Throws
+// Failure: of the failures, the one
 // first in the document, so a write error before a bad input byte wins.
 void ConvertStream(ByteSource& in, ByteSink& out, const Frame& frame, const Settings& settings,
                    const StreamShape& shape = DefaultShape(),

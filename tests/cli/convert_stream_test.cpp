@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <string>
@@ -460,6 +461,31 @@ TEST(ChunkReader, CutsLongLinesOfAnyBytesIntoChunksOfItsSize) {
                 EXPECT_LE(chunks.longest, 64u);
             }
         }
+    }
+}
+
+// The threads follow the cores the process may run on, as taskset narrows
+// them, not the machine's count: a worker for each but the calling thread's.
+TEST(DefaultShape, FollowsTheCoresTheProcessMayRunOn) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) cpus.push_back(cpu);
+    }
+    struct Case {
+        std::size_t cores;
+        unsigned workers;
+    };
+    for (const Case c : {Case{1, 0}, Case{2, 1}, Case{3, 2}}) {
+        if (cpus.size() < c.cores) continue;  // a machine with fewer cores
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (std::size_t i = 0; i < c.cores; ++i) CPU_SET(cpus[i], &some);
+        ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+        const unsigned workers = DefaultShape().workers;
+        ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+        EXPECT_EQ(workers, c.workers) << c.cores << " cores";
     }
 }
 
