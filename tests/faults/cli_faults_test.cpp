@@ -33,6 +33,15 @@ namespace zorvane::faults {
 namespace {
 
 namespace fs = std::filesystem;
+
+// AddressSanitizer reserves terabytes of address space for its shadow memory,
+// so a program built with it cannot start under an address-space limit: the
+// rows that set one run in the normal build only.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressLimitsWork = false;
+#else
+constexpr bool kAddressLimitsWork = true;
+#endif
 using platform::testing::ReadBytes;
 using platform::testing::ScratchDir;
 using platform::testing::WriteBytes;
@@ -274,6 +283,8 @@ struct Outcome {
 constexpr std::size_t kEnds = 256;
 
 Outcome RunScene(const Scene& scene) {
+    // A program that ends early must fail its row, not kill the feeding test.
+    ::signal(SIGPIPE, SIG_IGN);
     int out[2], feed[2] = {-1, -1};
     if (::pipe2(out, O_CLOEXEC) != 0) return {};
     if (scene.feedLetters > 0 && ::pipe2(feed, O_CLOEXEC) != 0) return {};
@@ -738,6 +749,7 @@ std::vector<FaultRow> FaultRows() {
 class Faults : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(Faults, EndAsTheyShould) {
+    if (!kAddressLimitsWork) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
     const FaultRow row = FaultRows()[GetParam()];
     Scene scene;
     row.setUp(scene);
@@ -772,6 +784,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Faults, ::testing::Range<std::size_t>(0, FaultRo
 // one, every run ends in a converted page or in the message and the old page;
 // never in an abort.
 TEST(OutOfMemory, AnyLimitGivesThePageOrTheMessage) {
+    if (!kAddressLimitsWork) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
     const rlim_t start = StartingAddressSpace();
     int failed = 0, converted = 0;
     for (rlim_t extra = 0; extra <= 64 * kMiB; extra += 4 * kMiB) {
