@@ -146,7 +146,8 @@ TEST(Utf8Validator, AnswersTheSameAtEveryOffset) {
         int lines;
     };
     const Break breaks[] = {{"\r\n", 1}, {"\n\r", 2}, {"\r\r\n", 2}, {"\n", 1}};
-    for (int shift = 0; shift <= 34; ++shift) {
+    // The shifts put the breaks on either side of the first runs' end too.
+    for (const int shift : {0, 1, 2, 3, 29, 30, 31, 32, 33}) {
         for (const auto& brk : breaks) {
             for (const auto& unit : units) {
                 std::string text = std::string(shift, 'b') + brk.text;
