@@ -143,10 +143,22 @@ void BM_RunConversion(benchmark::State& state) {
 BENCHMARK(BM_RunConversion)->Apply(FormsAndEncodings);
 
 // The check that zorvane-convert --utf8 puts before the conversion, over the
-// same text in 64 KiB blocks.
+// same text in 64 KiB blocks.  Arg 0: 0 the Russian prose, 1 the prose with
+// every letter outside ASCII made an x, for English and program text.
 void BM_Utf8Validator(benchmark::State& state) {
     std::string text;
     for (const auto& line : TextIn(Encoding::Utf8).lines) text += line + "\r\n";
+    if (state.range(0) == 1) {
+        std::string ascii;
+        for (const char c : text) {
+            if ((static_cast<unsigned char>(c) & 0xC0) == 0xC0)
+                ascii += 'x';
+            else if ((static_cast<unsigned char>(c) & 0x80) == 0)
+                ascii += c;
+        }
+        text = std::move(ascii);
+    }
+    state.SetLabel(state.range(0) == 1 ? "ASCII" : "Russian");
     constexpr std::size_t kBlock = std::size_t{64} << 10;
     std::string out;
     for (auto _ : state) {
@@ -160,7 +172,7 @@ void BM_Utf8Validator(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_Utf8Validator);
+BENCHMARK(BM_Utf8Validator)->Arg(0)->Arg(1);
 
 }  // namespace
 

@@ -21,6 +21,13 @@ public:
     void Finish();
 
 private:
+    // Checks whole 32-byte runs of text[0, size) with vector instructions
+    // when the processor has them; the checked characters before the
+    // returned offset are valid and counted, the rest is left to Scan.
+    std::size_t CheckWide(const char* text, std::size_t size);
+    // Checks text[0, size) a character at a time, counts it and returns the
+    // bytes of its complete characters.
+    std::size_t Scan(const char* text, std::size_t size);
     // Where the characters of a checked block leave the line and column.
     void Count(const char* text, std::size_t size);
     // Fails for the character that begins at text[at], after the checked

@@ -117,5 +117,83 @@ TEST(Utf8Validator, CountsAcrossItsBlocks) {
     }
 }
 
+// Where it can the validator judges 32 bytes at a time and leaves what those
+// runs cut, and any fault, to a check a character at a time: a fault, a break
+// or a block end at any offset from the runs gives the same answer.
+TEST(Utf8Validator, AnswersTheSameAtEveryOffset) {
+    const std::string invalid = "invalid UTF-8";
+    const std::string units[] = {"a", "ж", "€", "😀"};
+    const std::string faults[] = {
+        "\x80",
+        "\xBF\xBF",
+        "\xC1\xBF",
+        "\xE0\x9F\xBF",
+        "\xED\xA0\x80",
+        "\xF0\x8F\xBF\xBF",
+        "\xF4\x90\x80\x80",
+        "\xF5\x80\x80\x80",
+        "\xFF",
+        "\xD0"
+        "a",
+        "\xE2\x82"
+        "a",
+        "\xF0\x9F\x98\r",
+    };
+    // Enough bytes after a fault that it falls inside the runs.
+    const std::string after(40, 'z');
+    struct Break {
+        std::string text;
+        int lines;
+    };
+    const Break breaks[] = {{"\r\n", 1}, {"\n\r", 2}, {"\r\r\n", 2}, {"\n", 1}};
+    // The shifts put the breaks on either side of the first runs' end too.
+    for (const int shift : {0, 1, 2, 3, 29, 30, 31, 32, 33}) {
+        for (const auto& brk : breaks) {
+            for (const auto& unit : units) {
+                std::string text = std::string(shift, 'b') + brk.text;
+                for (int count = 0; count <= 40; ++count, text += unit) {
+                    SCOPED_TRACE(testing::Message() << "shift " << shift << ", break " << brk.lines
+                                                    << ", " << count << " x " << unit);
+                    const std::string at = "error: line " + std::to_string(1 + brk.lines) +
+                                           ", column " + std::to_string(count + 1) + ": ";
+                    for (const auto& fault : faults) {
+                        SCOPED_TRACE(testing::PrintToString(fault));
+                        EXPECT_EQ(Check({text + fault + after}), at + invalid);
+                    }
+                    EXPECT_EQ(Check({text + "\xF0\x9F\x98"}),
+                              at + invalid + ": the input ends inside a character");
+                    EXPECT_EQ(Check({text + "Ж😀" + after}), text + "Ж😀" + after);
+                }
+            }
+        }
+    }
+}
+
+// A block may end anywhere: inside a character, between CR and LF, just
+// before a fault or inside it.
+TEST(Utf8Validator, AnswersTheSameForAnyBlockEnd) {
+    const std::string faults[] = {"\x80", "\xD0 ", "\xF4\x90\x80\x80"};
+    for (const std::string unit : {"a", "ж", "€", "😀"}) {
+        std::string letters;
+        for (int count = 0; count <= 40; ++count, letters += unit) {
+            SCOPED_TRACE(testing::Message() << count << " x " << unit);
+            const std::string text = letters + "\r\n" + letters;
+            const std::string valid = text + "Ж😀" + std::string(40, 'z');
+            for (std::size_t cut = 0; cut <= valid.size(); ++cut) {
+                EXPECT_EQ(Check({valid.substr(0, cut), valid.substr(cut)}), valid);
+            }
+            const std::string at =
+                "error: line 2, column " + std::to_string(count + 1) + ": invalid UTF-8";
+            for (const auto& fault : faults) {
+                const std::string bad = text + fault + std::string(40, 'z');
+                for (std::size_t cut = 0; cut <= bad.size(); ++cut) {
+                    SCOPED_TRACE("cut at " + std::to_string(cut));
+                    EXPECT_EQ(Check({bad.substr(0, cut), bad.substr(cut)}), at);
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zorvane::cli
