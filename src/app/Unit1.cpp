@@ -532,26 +532,40 @@ void TForm1::LoadDefaults() {
         messages().errorBox(QString::fromUtf8("Ошибка при попытке обращения к ini файлу!"));
         return;
     }
+    // A file too large to read is said so once; the window then starts with
+    // the built-in defaults, as without a settings file.
+    bool readable = true;
+    try {
+        ini->readString(kCheckSection, "InHtmlBox", "");
+    } catch (const platform::ProfileReadError& e) {
+        messages().errorBox(QString::fromUtf8(e.what()));
+        readable = false;
+    }
+    const auto readInteger = [&](const char* section, const char* key, int fallback) {
+        return readable ? ini->readInteger(section, key, fallback) : fallback;
+    };
+
     for (const auto& [box, key] : optionCheckBoxes())
-        box->setChecked(ini->readInteger(kCheckSection, key, 0) != 0);
-    MPAscii->setChecked(ini->readInteger(kCheckSection, kAsciiKey, 0) != 0);
+        box->setChecked(readInteger(kCheckSection, key, 0) != 0);
+    MPAscii->setChecked(readInteger(kCheckSection, kAsciiKey, 0) != 0);
 
     const std::pair<ComboBox*, const char*> combos[] = {
         {PAlignBox, "PAlignBox"}, {LAlignBox, "LAlignBox"}, {LTypeBox, "LTypeBox"}};
     for (const auto& [box, key] : combos) {
-        const int index = ini->readInteger(kComboSection, key, 0);
+        const int index = readInteger(kComboSection, key, 0);
         box->selectIndex(index >= 0 && index < box->count() ? index : 0);
     }
 
     while (FontBox->count() > 0 && FontBox->itemText(0).startsWith(u'@')) FontBox->removeItem(0);
 
     const QString fontName =
-        platform::DecodeCp1251(ini->readString(kComboSection, "FontBox", kDefaultFont));
+        readable ? platform::DecodeCp1251(ini->readString(kComboSection, "FontBox", kDefaultFont))
+                 : QString::fromLatin1(kDefaultFont);
     selectFontItem(fontName);
     setInputFontName(fontName);
     if (FontBox->selectedIndex() < 0) selectDefaultFontItem();
 
-    const int size = ini->readInteger(kComboSection, "SizeBox", 0);
+    const int size = readInteger(kComboSection, "SizeBox", 0);
     if (size >= 0 && size < SizeBox->count()) {
         SizeBox->selectIndex(size);
         QFont f = InMemo->font();

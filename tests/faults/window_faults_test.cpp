@@ -46,7 +46,8 @@ std::string Path(const QTemporaryDir& dir, const char* name) {
 }
 
 QStringList Entries(const QTemporaryDir& dir) {
-    return QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    return QDir(dir.path())
+        .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 // What the child saves: some 300 KB of output from 64 KB of Russian text.
@@ -361,7 +362,8 @@ private Q_SLOTS:
 
     // Whatever the file holds, the window starts with the defaults or with what
     // the one valid key among the junk says, and then converts.  A file over
-    // 16 MB is not read: the error report says so and the window goes on.
+    // 16 MB is not read: an error box says so and the window starts with the
+    // built-in defaults.
     void hostileSettingsFile_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("tooLarge");
@@ -374,11 +376,11 @@ private Q_SLOTS:
         QTest::newRow("15 MB of comments, then a key")
             << "comments" << false << true << false << 0 << 8 << QByteArray("&#1071;\r\n");
         QTest::newRow("200 MB of comments, then a key")
-            << "huge comments" << true << false << false << 0 << 0 << plain;
+            << "huge comments" << true << false << false << 0 << 8 << plain;
         QTest::newRow("15 MB of random bytes")
             << "random" << false << false << false << 0 << 8 << plain;
         QTest::newRow("64 MB of random bytes")
-            << "huge random" << true << false << false << 0 << 0 << plain;
+            << "huge random" << true << false << false << 0 << 8 << plain;
         QTest::newRow("keys between 2 x 7 MB of random bytes")
             << "random around keys" << false << false << false << 1 << 14 << plain;
         QTest::newRow("keys padded by megabytes of blanks and zeros")
@@ -438,24 +440,26 @@ private Q_SLOTS:
               qPrintable(kind), startMs, faults::PeakMemoryMiB());
 
         QVERIFY(window->activated());
-        QCOMPARE(messages.errorBoxes, QStringList());
+        QCOMPARE(messages.errorReports, QStringList());
         if (tooLarge) {
-            QCOMPARE(messages.errorReports,
+            QCOMPARE(messages.errorBoxes,
                      QStringList{QString::fromUtf8("Файл %1 слишком велик (больше 16 МБ)!")
                                      .arg(dir.filePath("Zorvane.ini"))});
         } else {
-            QCOMPARE(messages.errorReports, QStringList());
-            QTEST(window->SemiBox->isChecked(), "semi");
-            QTEST(window->ListBox->isChecked(), "list");
-            QTEST(window->LTypeBox->selectedIndex(), "lType");
-            QTEST(window->InMemo->font().pointSize(), "pointSize");
-            const QString family = window->InMemo->font().family();
-            if (kind == "long font") {
-                QCOMPARE(family.size(), qsizetype(4 * kMiB));
-                QCOMPARE(family.count(u'F'), family.size());
-            } else {
-                QCOMPARE(family, QStringLiteral("MS Sans Serif"));
-            }
+            QCOMPARE(messages.errorBoxes, QStringList());
+        }
+        QTEST(window->SemiBox->isChecked(), "semi");
+        QTEST(window->ListBox->isChecked(), "list");
+        QTEST(window->LTypeBox->selectedIndex(), "lType");
+        QTEST(window->InMemo->font().pointSize(), "pointSize");
+        // The font box always has its item, the one the file names or the default.
+        QVERIFY(window->FontBox->selectedIndex() >= 0);
+        const QString family = window->InMemo->font().family();
+        if (kind == "long font") {
+            QCOMPARE(family.size(), qsizetype(4 * kMiB));
+            QCOMPARE(family.count(u'F'), family.size());
+        } else {
+            QCOMPARE(family, QStringLiteral("MS Sans Serif"));
         }
         window->InMemo->setText("Я");
         QTEST(QByteArray::fromStdString(window->OutMemo->text()), "output");
