@@ -652,7 +652,7 @@ void TForm1::FileSaveD() {
     const QString target = platform::SaveTargetName(choice->path, choice->filterEntry);
     // Any text has at least one line, so the pane's whole text is what gets written.
     // The output is saved in Windows-1251; whatever the code page lacks is a reference already.
-    const std::string bytes = platform::EncodeCp1251(QString::fromUtf8(OutMemo->text()));
+    const std::string bytes = platform::EncodeCp1251(OutMemo->unicodeText());
     if (platform::WriteOutputFile(target, bytes) == platform::SaveResult::CannotCreate) {
         messages().errorBox(QString::fromUtf8("Неверное имя файла!"));
     }

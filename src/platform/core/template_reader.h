@@ -12,8 +12,7 @@
 
 namespace zorvane::platform {
 
-// The lines of a template file, as the text-file reader of the original
-// platform gives them: LF or CR LF ends a line; a CR not followed by LF is
+// The lines of a template file: LF or CR LF ends a line; a CR not followed by LF is
 // dropped and the line goes on; a last line without a break counts; a Ctrl-Z
 // at the start of a line ends the file.  Other bytes, NUL included, are kept.
 //   SplitTemplateLines("a\r\nb\rc\n\x1Ad") == {"a", "bc"}

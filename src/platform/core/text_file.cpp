@@ -38,11 +38,9 @@ QString Decode(const char* codec, std::string_view bytes, bool* failed = nullptr
 // this much text.
 constexpr std::size_t kSample = std::size_t{64} << 10;
 
+// bytes starts at the file's first byte above ASCII: ASCII says nothing.
 const Candidate& Detect(std::string_view bytes) {
-    // ASCII says nothing: the sample starts at the first byte above it.
     const auto high = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
-    bytes.remove_prefix(
-        static_cast<std::size_t>(std::find_if(bytes.begin(), bytes.end(), high) - bytes.begin()));
     if (bytes.size() > kSample) {
         // Cut after an ASCII byte, so that no character is cut in two.
         std::size_t cut = kSample;
@@ -86,7 +84,8 @@ DecodedText Detected(std::string_view bytes) {
     if (letter == bytes.end())
         return {QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())),
                 QStringLiteral("ASCII")};
-    const Candidate* chosen = &Detect(bytes);
+    const Candidate* chosen =
+        &Detect(bytes.substr(static_cast<std::size_t>(letter - bytes.begin())));
     bool failed = false;
     QString text = Decode(chosen->codec, bytes, &failed);
     // A detector's guess of UTF-8 must hold for every byte.

@@ -346,7 +346,7 @@ void Memo::replaceRange(int from, int to, const QString& text) {
     cursor.setPosition(to, QTextCursor::KeepAnchor);
     {
         const QScopedValueRollback quiet(quiet_, true);
-        cursor.beginEditBlock();  // one undo step, like one EM_REPLACESEL
+        cursor.beginEditBlock();  // the whole replacement is one undo step
         cursor.insertText(text);
         cursor.endEditBlock();
     }
@@ -366,7 +366,10 @@ void Memo::placeCaret(int position) {
     setTextCursor(cursor);
 }
 
-void Memo::setText(std::string_view bytes) { setUnicodeText(DecodeUtf8Breaks(bytes)); }
+// setUnicodeText makes every break one LF.
+void Memo::setText(std::string_view bytes) {
+    setUnicodeText(QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
 
 void Memo::setUnicodeText(QString text) {
     text = OneLfPerBreak(std::move(text));
@@ -380,20 +383,13 @@ void Memo::setUnicodeText(QString text) {
     Q_EMIT changed();
 }
 
-std::string Memo::text() const {
-    const QString raw = document()->toRawText();
-    const QStringView view(raw);
-    std::string bytes;
-    bytes.reserve(raw.size() + document()->blockCount());
-    qsizetype begin = 0;
-    for (qsizetype end; (end = view.indexOf(QChar::ParagraphSeparator, begin)) >= 0;
-         begin = end + 1) {
-        bytes += EncodeUtf8(view.mid(begin, end - begin));
-        bytes += "\r\n";
-    }
-    bytes += EncodeUtf8(view.mid(begin));
-    return bytes;
+QString Memo::unicodeText() const {
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    return text;
 }
+
+std::string Memo::text() const { return EncodeUtf8(unicodeText()); }
 
 void Memo::clearText() {
     const QScopedValueRollback quiet(quiet_, true);

@@ -70,6 +70,8 @@ public:
     // The same from text already decoded, such as an opened file.
     void setUnicodeText(QString text);
     std::string text() const;
+    // The same text as it stands, hard breaks as CR LF.
+    QString unicodeText() const;
     // Empties the memo without a change event.
     void clearText();
 
