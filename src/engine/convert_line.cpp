@@ -401,6 +401,7 @@ public:
     char* Line(char* p, std::string_view line) {
         const auto* s = reinterpret_cast<const unsigned char*>(line.data());
         const std::size_t n = line.size();
+        if (HasWideUtf8()) return WideLine(p, s, n);
         std::size_t i = 0;
         while (i < n) {
             // Most text is ASCII and two-byte characters (all of Cyrillic):
@@ -437,6 +438,26 @@ public:
     }
 
 private:
+    // With AVX-512 the characters that Windows-1251 has are turned into its
+    // bytes 64 at a time and walked as those; what stops that goes by the
+    // general rule.
+    char* WideLine(char* p, const unsigned char* s, std::size_t n) {
+        std::size_t i = 0;
+        while (i < n) {
+            const Cp1251Prefix run =
+                Utf8ToCp1251Prefix(s + i, n - i, bytes_ + gathered_, sizeof(bytes_) - gathered_);
+            i += run.read;
+            gathered_ += run.written;
+            if (run.stopped) {
+                p = Flush(p);
+                i = Char(p, s, n, i);
+            } else if (i < n) {
+                p = Flush(p);
+            }
+        }
+        return Flush(p);
+    }
+
     // The text of letters[j] for each bit j of starts.
     char* PutLetters(char* p, const unsigned char* letters, std::uint32_t starts) const {
         // A local copy: the char stores below might alias the member.
@@ -518,7 +539,7 @@ private:
     const PlainTable& plain_;
     bool semi_, hex_;
     bool open_ = false;
-    unsigned char bytes_[128];  // the Windows-1251 bytes gathered
+    unsigned char bytes_[512];  // the Windows-1251 bytes gathered
     std::size_t gathered_ = 0;
 };
 

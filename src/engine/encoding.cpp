@@ -99,3 +99,123 @@ std::string Cp1251ToUtf8(std::string_view bytes) {
 }
 
 }  // namespace zorvane
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+
+#include <cstdlib>
+#define ZORVANE_WIDE_UTF8 1
+#endif
+
+namespace zorvane {
+
+#if defined(ZORVANE_WIDE_UTF8)
+
+namespace {
+
+// The Windows-1251 bytes of the two-byte characters after each lead byte
+// that has any, by the low six bits of the second byte; 0 where the code
+// page lacks the character.
+struct LeadTables {
+    alignas(64) std::array<unsigned char, 64> c2, d0, d1, d2;
+};
+
+const LeadTables& Leads() {
+    static const LeadTables tables = [] {
+        LeadTables t{};
+        const auto fill = [](std::array<unsigned char, 64>& table, unsigned lead) {
+            for (unsigned x = 0; x < 64; ++x) {
+                const int byte = UnicodeToCp1251(((lead & 0x1F) << 6) | x);
+                table[x] = byte < 0 ? 0 : static_cast<unsigned char>(byte);
+            }
+        };
+        fill(t.c2, 0xC2);
+        fill(t.d0, 0xD0);
+        fill(t.d1, 0xD1);
+        fill(t.d2, 0xD2);
+        return t;
+    }();
+    return tables;
+}
+
+#define ZORVANE_TARGET_WIDE \
+    __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
+
+ZORVANE_TARGET_WIDE inline __mmask64 Below(std::size_t n) {
+    return _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(n < 64 ? n : 64));
+}
+
+ZORVANE_TARGET_WIDE inline __mmask64 Is(__m512i v, int c) {
+    return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(static_cast<char>(c)));
+}
+
+ZORVANE_TARGET_WIDE Cp1251Prefix Wide(const unsigned char* s, std::size_t n, unsigned char* out,
+                                      std::size_t room) {
+    const LeadTables& leads = Leads();
+    const __m512i c2 = _mm512_load_si512(leads.c2.data());
+    const __m512i d0 = _mm512_load_si512(leads.d0.data());
+    const __m512i d1 = _mm512_load_si512(leads.d1.data());
+    const __m512i d2 = _mm512_load_si512(leads.d2.data());
+    const __m512i top2 = _mm512_set1_epi8(static_cast<char>(0xC0));
+    const __m512i contBits = _mm512_set1_epi8(static_cast<char>(0x80));
+    std::size_t i = 0, w = 0;
+    while (i < n && room - w >= 64) {
+        // Masked loads read nothing past the text.
+        const __mmask64 valid = Below(n - i);
+        const __mmask64 nextValid = Below(n - i - 1);
+        const __m512i v = _mm512_maskz_loadu_epi8(valid, s + i);
+        const __m512i next = _mm512_maskz_loadu_epi8(nextValid, s + i + 1);
+        const __mmask64 ascii = valid & ~_mm512_movepi8_mask(v);
+        const __mmask64 nextCont =
+            nextValid & _mm512_cmpeq_epi8_mask(_mm512_and_si512(next, top2), contBits);
+        // vpermb reads the low six bits of each index: the second byte's own.
+        __m512i value = _mm512_maskz_permutexvar_epi8(Is(v, 0xD0), next, d0);
+        value = _mm512_mask_permutexvar_epi8(value, Is(v, 0xD1), next, d1);
+        value = _mm512_mask_permutexvar_epi8(value, Is(v, 0xC2), next, c2);
+        value = _mm512_mask_permutexvar_epi8(value, Is(v, 0xD2), next, d2);
+        const __mmask64 two = _mm512_test_epi8_mask(value, value) & nextCont;
+        value = _mm512_mask_mov_epi8(value, ascii, v);
+        const __mmask64 starts = ascii | two;
+        // Any byte neither a taken character nor the second byte of one.
+        const __mmask64 other = valid & ~(starts | (two << 1));
+        std::size_t take = other != 0 ? _tzcnt_u64(other) : (n - i < 64 ? n - i : 64);
+        // A character that the next block ends goes with that block.
+        if (other == 0 && take == 64 && (two >> 63) != 0) take = 63;
+        const __mmask64 taken = starts & Below(take);
+        _mm512_storeu_si512(out + w, _mm512_maskz_compress_epi8(taken, value));
+        w += static_cast<std::size_t>(_mm_popcnt_u64(taken));
+        i += take;
+        if (other != 0) return {i, w, true};
+    }
+    return {i, w, false};
+}
+
+}  // namespace
+
+bool HasWideUtf8() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") &&
+               __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") &&
+               std::getenv("ZORVANE_NO_AVX512") == nullptr;
+    }();
+    return has;
+}
+
+Cp1251Prefix Utf8ToCp1251Prefix(const unsigned char* s, std::size_t n, unsigned char* out,
+                                std::size_t room) {
+    if (!HasWideUtf8()) return {0, 0, false};
+    return Wide(s, n, out, room);
+}
+
+#else
+
+bool HasWideUtf8() { return false; }
+
+Cp1251Prefix Utf8ToCp1251Prefix(const unsigned char*, std::size_t, unsigned char*, std::size_t) {
+    return {0, 0, false};
+}
+
+#endif
+
+}  // namespace zorvane

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "engine/convert_line.h"
@@ -149,6 +151,15 @@ TEST(ConvertLine, UnicodeCharacters) {
     }
 }
 
+std::string Hex(char32_t cp) {
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), "0123456789ABCDEF"[cp % 16]);
+        cp /= 16;
+    } while (cp != 0);
+    return digits;
+}
+
 std::string Repeat(std::string_view text, int times) {
     std::string out;
     for (int i = 0; i < times; ++i) out += text;
@@ -185,7 +196,7 @@ TEST(ConvertLine, SameAtEveryOffset) {
          "a5"},
     };
     for (const auto& piece : pieces) {
-        for (int offset = 0; offset <= 40; ++offset) {
+        for (int offset = 0; offset <= 70; ++offset) {
             for (const bool letters : {false, true}) {
                 // The line ends in the block of the "5" or goes on beyond it.
                 for (const std::string after : {"", "xxxxxxxxxxxxxxxxxxxx"}) {
@@ -205,6 +216,62 @@ TEST(ConvertLine, SameAtEveryOffset) {
                               expected);
                 }
             }
+        }
+    }
+}
+
+// Random lines, long enough to cross the wide walk's 64-byte steps, under
+// every combination of the options the lines read.  Text that Windows-1251
+// holds converts in UTF-8 as it does in Windows-1251.  A character outside it
+// converts as a letter does, to a reference of its own code point; bytes that
+// are not UTF-8 as '!' does, copied.
+TEST(ConvertLine, Utf8AgreesWithWindows1251OnRandomLines) {
+    std::mt19937 random(1251);
+    // Weighted toward what the rules treat apart; no '#', 'Ж' or '!', which
+    // mark the inserted character in the results.
+    std::string pool = "ab fx09;;&\"$\\<>  \xAB\x97\xB8\x98\xA0\x99";
+    for (int b = 0x20; b < 0x100; ++b) {
+        if (b != '#' && b != '!' && b != 0xC6 && b != 0x7F) pool += static_cast<char>(b);
+    }
+    for (int i = 0; i < 8; ++i) pool += "\xE6\xF2\xEE";  // ж т о
+    const auto line = [&](std::size_t size) {
+        std::string text;
+        for (std::size_t i = 0; i < size; ++i) text += pool[random() % pool.size()];
+        return text;
+    };
+    const struct {
+        std::string utf8;
+        char32_t cp;  // 0: not UTF-8
+    } foreign[] = {{"\u0100", 0x100}, {"\u03B1", 0x3B1}, {"\u07FF", 0x7FF}, {"\u4E2D", 0x4E2D},
+                   {"\U0001F600", 0x1F600}, {"\xFF", 0}, {"\x80", 0}, {"\xD0", 0},
+                   {"\xE2\x80", 0}, {"\xED\xA0\x80", 0}, {"\xC0\x80", 0}};
+    const char* const names[] = {"php", "inhtml", "semi", "hex", "ascii"};
+    for (int options = 0; options < 32; ++options) {
+        std::string words;
+        for (int bit = 0; bit < 5; ++bit) {
+            if ((options >> bit & 1) != 0) words += std::string(" ") + names[bit];
+        }
+        const ConversionOptions o = Opts(words);
+        for (int round = 0; round < 40; ++round) {
+            const std::string before = line(random() % 150), after = line(random() % 150);
+            SCOPED_TRACE("options:" + words + ", round " + std::to_string(round));
+            const auto utf8Of = [&](const std::string& cp1251) {
+                return Cp1251ToUtf8(ConvertLine(cp1251, o, Encoding::Windows1251));
+            };
+            ASSERT_EQ(ConvertLine(Cp1251ToUtf8(before + after), o), utf8Of(before + after));
+            const auto& f = foreign[random() % std::size(foreign)];
+            std::string expected;
+            if (f.cp != 0) {
+                expected = utf8Of(before + ZH + after);
+                const std::string letter = o.HexBox ? "&#x416" : "&#1046";
+                expected.replace(expected.find(letter), letter.size(),
+                                 o.HexBox ? "&#x" + Hex(f.cp) : "&#" + std::to_string(f.cp));
+            } else {
+                expected = utf8Of(before + std::string(f.utf8.size(), '!') + after);
+                expected.replace(expected.find('!'), f.utf8.size(), f.utf8);
+            }
+            ASSERT_EQ(ConvertLine(Cp1251ToUtf8(before) + f.utf8 + Cp1251ToUtf8(after), o),
+                      expected);
         }
     }
 }
