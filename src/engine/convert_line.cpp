@@ -137,11 +137,14 @@ struct PlainTable {
     std::array<std::uint64_t, 256> text;
     std::array<std::uint8_t, 256> size;
     bool packed;
+    bool checks;  // whether any byte may need a ';' put in before it
 };
 
 PlainTable PlainOf(const ActionTable& table) {
     PlainTable plain{};
     plain.packed = true;
+    plain.checks = std::any_of(table.begin(), table.end(),
+                               [](const Action& a) { return a.kind == kCopyCheck; });
     for (int b = 0; b < 256; ++b) {
         char word[sizeof(std::uint64_t)];
         std::memcpy(word, table[b].text, sizeof(word));
@@ -284,6 +287,22 @@ char* PutPlain(char* p, const unsigned char* bytes, std::size_t count, const Pla
     if (std::endian::native == std::endian::little && plain.packed) {
         // In little-endian order the size is the word's top byte.
         const std::uint64_t* const text = plain.text.data();
+        if constexpr (N == 16) {
+            // Four bytes a load: the loads of the input would otherwise
+            // compete with those of the table.
+#pragma GCC unroll 4
+            for (int quarter = 0; quarter < 4; ++quarter) {
+                std::uint32_t four;
+                std::memcpy(&four, bytes + 4 * quarter, sizeof(four));
+#pragma GCC unroll 4
+                for (int k = 0; k < 4; ++k) {
+                    const std::uint64_t word = text[(four >> (8 * k)) & 0xFF];
+                    std::memcpy(p, &word, sizeof(word));
+                    p += word >> 56;
+                }
+            }
+            return p;
+        }
 #pragma GCC unroll 16
         for (std::size_t k = 0; k < count; ++k) {
             const std::uint64_t word = text[bytes[k]];
@@ -311,7 +330,9 @@ char* WalkBytes(char* p, const unsigned char* s, std::size_t n, const ActionTabl
         const std::size_t count = n - i < 16 ? n - i : 16;
         const unsigned char* const block = s + i;
         std::uint32_t runsOn;
-        if (count == 16) {
+        if (!plain.checks) {
+            runsOn = 0;
+        } else if (count == 16) {
             runsOn = MayRunOn(block, open);
         } else if (n >= 16) {
             // The last sixteen bytes of the text hold the rest, and the byte

@@ -159,6 +159,10 @@ ZORVANE_TARGET_WIDE Cp1251Prefix Wide(const unsigned char* s, std::size_t n, uns
     const __m512i top2 = _mm512_set1_epi8(static_cast<char>(0xC0));
     const __m512i contBits = _mm512_set1_epi8(static_cast<char>(0x80));
     std::size_t i = 0, w = 0;
+    // 1 when the last block ended in a lead byte: its character, taken there,
+    // ends in the first byte of this one.  The blocks do not wait on each
+    // other's results, only on this.
+    std::uint64_t carry = 0;
     while (i < n && room - w >= 64) {
         // Masked loads read nothing past the text.
         const __mmask64 valid = Below(n - i);
@@ -177,17 +181,15 @@ ZORVANE_TARGET_WIDE Cp1251Prefix Wide(const unsigned char* s, std::size_t n, uns
         value = _mm512_mask_mov_epi8(value, ascii, v);
         const __mmask64 starts = ascii | two;
         // Any byte neither a taken character nor the second byte of one.
-        const __mmask64 other = valid & ~(starts | (two << 1));
-        std::size_t take = other != 0 ? _tzcnt_u64(other) : (n - i < 64 ? n - i : 64);
-        // A character that the next block ends goes with that block.
-        if (other == 0 && take == 64 && (two >> 63) != 0) take = 63;
-        const __mmask64 taken = starts & Below(take);
+        const __mmask64 other = valid & ~(starts | (two << 1) | carry);
+        const __mmask64 taken = other == 0 ? starts : starts & Below(_tzcnt_u64(other));
         _mm512_storeu_si512(out + w, _mm512_maskz_compress_epi8(taken, value));
         w += static_cast<std::size_t>(_mm_popcnt_u64(taken));
-        i += take;
-        if (other != 0) return {i, w, true};
+        if (other != 0) return {i + _tzcnt_u64(other), w, true};
+        carry = two >> 63;
+        i += 64;
     }
-    return {i, w, false};
+    return {i < n ? i + carry : n, w, false};
 }
 
 }  // namespace
