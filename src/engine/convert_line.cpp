@@ -354,66 +354,10 @@ char* WalkBytes(char* p, const unsigned char* s, std::size_t n, const ActionTabl
     return p;
 }
 
-// The Windows-1251 byte of every code point below U+0800, the range of one-
-// and two-byte UTF-8, or kNoByte.
-constexpr std::uint16_t kNoByte = 256;
-const std::array<std::uint16_t, 0x800>& ShortCodeBytes() {
-    static const auto table = [] {
-        std::array<std::uint16_t, 0x800> t{};
-        for (char32_t cp = 0; cp < 0x800; ++cp) {
-            const int byte = UnicodeToCp1251(cp);
-            t[cp] = byte < 0 ? kNoByte : static_cast<std::uint16_t>(byte);
-        }
-        return t;
-    }();
-    return table;
-}
-
-// The Windows-1251 byte of the character that begins at each byte of block,
-// for ASCII and the Russian letters; bit i of the result is set where
-// letters[i] holds one.  block has 17 bytes, the last for a letter that
-// begins at the 16th.
-std::uint32_t Letters(const unsigned char* block, unsigned char* letters) {
-#if defined(__SSE2__)
-    const __m128i lead = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 1));
-    const auto is = [](__m128i v, int c) {
-        return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c)));
-    };
-    const auto in = [](__m128i v, int first, int n) {
-        const __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - first)));
-        return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + n)));
-    };
-    const auto add = [](__m128i v, int n) {
-        return _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(n)));
-    };
-    const __m128i ascii = _mm_cmpgt_epi8(lead, _mm_set1_epi8(-1));
-    const __m128i d0 = is(lead, 0xD0);
-    const __m128i d1 = is(lead, 0xD1);
-    const __m128i a = _mm_and_si128(d0, in(next, 0x90, 0x30));  // А..п: D0 90..BF
-    const __m128i b = _mm_and_si128(d1, in(next, 0x80, 0x10));  // р..я: D1 80..8F
-    const __m128i yo = _mm_and_si128(d0, is(next, 0x81));       // Ё
-    const __m128i yo2 = _mm_and_si128(d1, is(next, 0x91));      // ё
-    __m128i value = _mm_and_si128(ascii, lead);
-    value = _mm_or_si128(value, _mm_and_si128(a, add(next, 0xC0 - 0x90)));
-    value = _mm_or_si128(value, _mm_and_si128(b, add(next, 0xF0 - 0x80)));
-    value = _mm_or_si128(value, _mm_and_si128(yo, _mm_set1_epi8(static_cast<char>(0xA8))));
-    value = _mm_or_si128(value, _mm_and_si128(yo2, _mm_set1_epi8(static_cast<char>(0xB8))));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(letters), value);
-    const __m128i known =
-        _mm_or_si128(_mm_or_si128(ascii, _mm_or_si128(a, b)), _mm_or_si128(yo, yo2));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(known));
-#else
-    // Without vectors the general gathering does as well.
-    (void)block;
-    (void)letters;
-    return 0;
-#endif
-}
-
 // UTF-8 text by the Windows-1251 rules: a character that Windows-1251 has
 // takes that byte's action; any other, a reference of its own.  Runs of the
-// former are gathered as their Windows-1251 bytes and walked as those.
+// former are turned into their Windows-1251 bytes and walked as those; what
+// stops a run goes by the general rule.
 class Utf8Walk {
 public:
     Utf8Walk(const Tables& tables, bool semi, bool hex)
@@ -422,47 +366,6 @@ public:
     char* Line(char* p, std::string_view line) {
         const auto* s = reinterpret_cast<const unsigned char*>(line.data());
         const std::size_t n = line.size();
-        if (HasWideUtf8()) return WideLine(p, s, n);
-        std::size_t i = 0;
-        while (i < n) {
-            // Most text is ASCII and two-byte characters (all of Cyrillic):
-            // sixteen bytes are checked at once, then their characters
-            // gathered without a branch on their lengths.
-            const auto size = static_cast<std::uint32_t>(n - i < 16 ? n - i : 16);
-            // The block and the byte after it, which Letters reads.
-            unsigned char tail[17];
-            const unsigned char* block = s + i;
-            if (n - i < 17) {
-                std::memset(tail, 0, sizeof(tail));
-                block = static_cast<unsigned char*>(std::memcpy(tail, block, n - i));
-            }
-            const ShortUtf8 b = ClassifyShortUtf8(block, size);
-            unsigned char letters[16];
-            if (b.starts != 0 && (b.starts & ~Letters(block, letters)) == 0 &&
-                (MayRunOn(block, open_ || gathered_ > 0) & ((1u << b.size) - 1)) == 0) {
-                // Every character is ASCII or a Russian letter and none needs a
-                // ';' put in: each is written from its byte where it begins.
-                p = PutLetters(Flush(p), letters, b.starts);
-                open_ = table_[letters[31 - std::countl_zero(b.starts)]].opens;
-            } else {
-                if (gathered_ > sizeof(bytes_) - 16) p = Flush(p);
-                p = Gather(p, block, b.starts);
-            }
-            i += b.size;
-            // What stopped the block, if anything, goes by the general rule.
-            if (b.size < size) {
-                p = Flush(p);
-                i = Char(p, s, n, i);
-            }
-        }
-        return Flush(p);
-    }
-
-private:
-    // With AVX-512 the characters that Windows-1251 has are turned into its
-    // bytes 64 at a time and walked as those; what stops that goes by the
-    // general rule.
-    char* WideLine(char* p, const unsigned char* s, std::size_t n) {
         std::size_t i = 0;
         while (i < n) {
             const Cp1251Prefix run =
@@ -473,61 +376,13 @@ private:
                 p = Flush(p);
                 i = Char(p, s, n, i);
             } else if (i < n) {
-                p = Flush(p);
+                p = Flush(p);  // out of room
             }
         }
         return Flush(p);
     }
 
-    // The text of letters[j] for each bit j of starts.
-    char* PutLetters(char* p, const unsigned char* letters, std::uint32_t starts) const {
-        // A local copy: the char stores below might alias the member.
-        const std::uint64_t* const text = plain_.text.data();
-        if (std::endian::native == std::endian::little && plain_.packed) {
-            do {
-                const std::uint64_t word = text[letters[std::countr_zero(starts)]];
-                std::memcpy(p, &word, sizeof(word));
-                p += word >> 56;
-                starts &= starts - 1;
-            } while (starts != 0);
-            return p;
-        }
-        do {
-            const unsigned char c = letters[std::countr_zero(starts)];
-            std::memcpy(p, &text[c], sizeof(text[c]));
-            p += plain_.size[c];
-            starts &= starts - 1;
-        } while (starts != 0);
-        return p;
-    }
-
-    char* Gather(char* p, const unsigned char* block, std::uint32_t starts) {
-        const auto& bytes = ShortCodeBytes();
-        unsigned char* out = bytes_ + gathered_;
-        while (starts != 0) {
-            const int j = std::countr_zero(starts);
-            starts &= starts - 1;
-            const unsigned b0 = block[j];
-            // A two-byte character never begins at the block's last byte.
-            const unsigned two = ((b0 & 0x1F) << 6) | (block[(j + 1) & 15] & 0x3F);
-            // ASCII or two bytes, chosen without a branch: text switches
-            // between them too often for one to be foreseen.
-            const unsigned isTwo = 0u - (b0 >> 7);
-            const char32_t cp = (two & isTwo) | (b0 & ~isTwo);
-            const std::uint16_t byte = bytes[cp];
-            if (byte == kNoByte) [[unlikely]] {
-                gathered_ = static_cast<std::size_t>(out - bytes_);
-                p = Flush(p);
-                p = PutReference(p, cp, semi_, hex_, open_);
-                out = bytes_;
-                continue;
-            }
-            *out++ = static_cast<unsigned char>(byte);
-        }
-        gathered_ = static_cast<std::size_t>(out - bytes_);
-        return p;
-    }
-
+private:
     char* Flush(char* p) {
         if (gathered_ == 0) return p;
         p = WalkBytes(p, bytes_, gathered_, table_, plain_, open_);
@@ -560,7 +415,7 @@ private:
     const PlainTable& plain_;
     bool semi_, hex_;
     bool open_ = false;
-    unsigned char bytes_[512];  // the Windows-1251 bytes gathered
+    unsigned char bytes_[512];  // the Windows-1251 bytes of a run
     std::size_t gathered_ = 0;
 };
 
