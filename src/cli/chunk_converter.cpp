@@ -47,10 +47,11 @@ void ChunkConverter::Piece(std::string_view bytes, bool endsLine) {
     endsLine = endsLine || lastEndsLine_;
     if (!dropPrefix_ && endsLine) {
         // The usual case: a whole line, converted in place, its end in the
-        // same room.
-        char* const begin = out_->Room(ConvertedRoom(bytes.size()) + eol_.size());
+        // same room.  Two bytes are copied either way, a fixed-size store
+        // (eol_ is a literal, its NUL behind "\n"); the room has them.
+        char* const begin = out_->Room(ConvertedRoom(bytes.size()) + 2);
         char* const end = WriteConvertedLine(begin, bytes, options_, encoding_);
-        std::memcpy(end, eol_.data(), eol_.size());
+        std::memcpy(end, eol_.data(), 2);
         out_->SetEnd(end + eol_.size());
         return;
     }
