@@ -1,5 +1,7 @@
 #include "cli/chunk_converter.h"
 
+#include <cstring>
+
 #include "engine/convert_line.h"
 
 namespace zorvane::cli {
@@ -25,7 +27,12 @@ std::size_t ChunkConverter::LineGrowth() const {
     return prefix_.size() + 1 + suffix_.size() + eol_.size();
 }
 
-void ChunkConverter::Convert(const Chunk& chunk, std::string& out) {
+void ChunkConverter::AppendConverted(ByteBuffer& out, std::string_view line) const {
+    char* const begin = out.Room(ConvertedRoom(line.size()));
+    out.SetEnd(WriteConvertedLine(begin, line, options_, encoding_));
+}
+
+void ChunkConverter::Convert(const Chunk& chunk, ByteBuffer& out) {
     out_ = &out;
     dropPrefix_ = chunk.continued;
     context_ = chunk.context;
@@ -39,12 +46,16 @@ void ChunkConverter::Convert(const Chunk& chunk, std::string& out) {
 void ChunkConverter::Piece(std::string_view bytes, bool endsLine) {
     endsLine = endsLine || lastEndsLine_;
     if (!dropPrefix_ && endsLine) {
-        // The usual case: a whole line, converted in place.
-        AppendConvertedLine(*out_, bytes, options_, encoding_);
-        *out_ += eol_;
+        // The usual case: a whole line, converted in place, its end in the
+        // same room.  Two bytes are copied either way, a fixed-size store
+        // (eol_ is a literal, its NUL behind "\n"); the room has them.
+        char* const begin = out_->Room(ConvertedRoom(bytes.size()) + 2);
+        char* const end = WriteConvertedLine(begin, bytes, options_, encoding_);
+        std::memcpy(end, eol_.data(), 2);
+        out_->SetEnd(end + eol_.size());
         return;
     }
-    scratch_.clear();
+    scratch_.Clear();
     // The part that goes on a line cut without a safe place converts behind
     // the context, whose own output is dropped with the prefix.
     const bool behindContext = dropPrefix_ && !context_.empty();
@@ -52,16 +63,16 @@ void ChunkConverter::Piece(std::string_view bytes, bool endsLine) {
     if (behindContext) {
         part_.assign(context_);
         part_ += kPartEnd;
-        AppendConvertedLine(scratch_, part_, options_, encoding_);
+        AppendConverted(scratch_, part_);
         from += scratch_.size() - prefix_.size() - suffix_.size() - 1;
-        scratch_.clear();
+        scratch_.Clear();
         part_.assign(context_);
     } else {
         part_.clear();
     }
     std::size_t to = 0;
     if (endsLine && !behindContext) {
-        AppendConvertedLine(scratch_, bytes, options_, encoding_);
+        AppendConverted(scratch_, bytes);
         to = scratch_.size();
     } else {
         // Not the line's end, so no terminator for an open reference at the
@@ -69,11 +80,11 @@ void ChunkConverter::Piece(std::string_view bytes, bool endsLine) {
         // itself, keeps it off and goes with the wrapping.
         part_ += bytes;
         if (!endsLine) part_ += kPartEnd;
-        AppendConvertedLine(scratch_, part_, options_, encoding_);
+        AppendConverted(scratch_, part_);
         to = endsLine ? scratch_.size() : scratch_.size() - suffix_.size() - 1;
     }
-    out_->append(scratch_, from, to - from);
-    if (endsLine) *out_ += eol_;
+    out_->Append(scratch_.View().substr(from, to - from));
+    if (endsLine) out_->Append(eol_);
     dropPrefix_ = false;
 }
 

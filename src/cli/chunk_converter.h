@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/byte_buffer.h"
 #include "cli/chunk_reader.h"
 #include "cli/line_splitter.h"
 #include "engine/convert_line.h"
@@ -21,7 +22,7 @@ public:
     ChunkConverter(const ConversionOptions& options, Encoding encoding, bool lf);
 
     // Appends the chunk's output to out.
-    void Convert(const Chunk& chunk, std::string& out);
+    void Convert(const Chunk& chunk, ByteBuffer& out);
     // The most output bytes a line gives beyond those of its bytes: its
     // wrapping, a PHP terminator and its end.  With kMostPerByte it bounds
     // a chunk's output.
@@ -30,14 +31,17 @@ public:
     void Piece(std::string_view bytes, bool endsLine) override;
 
 private:
+    // The line's output appended to out, written in out's room.
+    void AppendConverted(ByteBuffer& out, std::string_view line) const;
+
     ConversionOptions options_;
     Encoding encoding_;
     std::string_view eol_;
     std::string prefix_, suffix_;  // what the engine wraps around a line's body
-    std::string scratch_;
+    ByteBuffer scratch_;
     std::string part_;     // a part of a line, with what goes around it
     std::string context_;  // the chunk's context, for its first piece
-    std::string* out_ = nullptr;
+    ByteBuffer* out_ = nullptr;
     bool dropPrefix_ = false;    // the next piece goes on with a line already begun
     bool lastEndsLine_ = false;  // the chunk's last piece ends its line
 };

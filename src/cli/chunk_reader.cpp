@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "engine/convert_line.h"
 
@@ -26,25 +27,26 @@ ChunkReader::ChunkReader(ByteSource& in, Utf8Validator* validator, const Convers
     }
 }
 
-void ChunkReader::Fill(std::string& text, std::size_t want) {
+void ChunkReader::Fill(ByteBuffer& text, std::size_t want) {
     while (!ended_ && text.size() < want) {
         const std::size_t start = text.size();
-        std::size_t got = 0;
+        const std::size_t ask = want - start;
+        // Read straight into the chunk's room; UTF-8 is checked where it lands,
+        // behind the bytes of a character that the last block cut off.
+        const std::string_view pending = validator_ ? validator_->Pending() : std::string_view();
+        char* const block = text.Room(pending.size() + ask);
+        if (!pending.empty()) std::memcpy(block, pending.data(), pending.size());
+        char* const read = block + pending.size();
+        std::size_t got = in_.Read(read, ask);
+        // The text ends at a NUL, as the window's does; what follows is not read.
+        const void* const nul = got > 0 ? std::memchr(read, '\0', got) : nullptr;
+        const char* const end = nul ? static_cast<const char*>(nul) : read + got;
+        if (nul) got = 0;
         if (validator_) {
-            raw_.resize(want - start);
-            got = in_.Read(raw_.data(), raw_.size());
-            std::string_view raw(raw_.data(), got);
-            // The text ends at a NUL, as the window's does; what follows is not read.
-            const std::size_t nul = raw.find('\0');
-            if (nul != std::string_view::npos) raw = raw.substr(0, nul);
-            validator_->Check(raw, text);
-            if (nul != std::string_view::npos) got = 0;
+            text.SetEnd(block +
+                        validator_->CheckInPlace(block, static_cast<std::size_t>(end - block)));
         } else {
-            text.resize(want);
-            got = in_.Read(text.data() + start, want - start);
-            const std::size_t nul = std::string_view(text.data() + start, got).find('\0');
-            text.resize(start + (nul == std::string_view::npos ? got : nul));
-            if (nul != std::string_view::npos) got = 0;
+            text.SetEnd(end);
         }
         if (got == 0) {
             ended_ = true;
@@ -52,7 +54,7 @@ void ChunkReader::Fill(std::string& text, std::size_t want) {
         }
         if (skipLf_ && text.size() > start) {
             skipLf_ = false;
-            if (text[start] == '\n') text.erase(start, 1);
+            if (text.data()[start] == '\n') text.Erase(start, 1);
         }
     }
 }
@@ -80,8 +82,8 @@ std::size_t ChunkReader::LastCut(std::string_view text) const {
 }
 
 bool ChunkReader::Next(Chunk& chunk) {
-    std::string& text = chunk.text;
-    text.assign(carry_);
+    ByteBuffer& text = chunk.text;
+    text.Assign(carry_);
     carry_.clear();
     chunk.continued = continued_;
     chunk.open = false;
@@ -90,33 +92,36 @@ bool ChunkReader::Next(Chunk& chunk) {
 
     for (std::size_t want = size_;; want *= 2) {
         Fill(text, want);
-        const std::size_t limit = LineLimit(text);
-        if (ended_ && limit == text.size()) {
+        const std::string_view bytes = text.View();
+        const std::size_t limit = LineLimit(bytes);
+        if (ended_ && limit == bytes.size()) {
             // A line cut before the end still needs its own end.
-            const bool any = !text.empty() || continued_;
+            const bool any = !bytes.empty() || continued_;
             continued_ = false;
             return any;
         }
-        const auto head = text.rbegin() + static_cast<std::ptrdiff_t>(text.size() - limit);
-        const auto lastBreak = std::find_if(head, text.rend(), IsBreak);
-        if (lastBreak != text.rend()) {
-            auto cut = static_cast<std::size_t>(text.rend() - lastBreak);
-            if (text[cut - 1] == '\r' && cut < text.size() && text[cut] == '\n') ++cut;
-            skipLf_ = cut == text.size() && text.back() == '\r';
-            carry_.assign(text, cut);
-            text.resize(cut);
+        const auto head = bytes.rbegin() + static_cast<std::ptrdiff_t>(bytes.size() - limit);
+        const auto lastBreak = std::find_if(head, bytes.rend(), IsBreak);
+        if (lastBreak != bytes.rend()) {
+            auto cut = static_cast<std::size_t>(bytes.rend() - lastBreak);
+            if (bytes[cut - 1] == '\r' && cut < bytes.size() && bytes[cut] == '\n') ++cut;
+            skipLf_ = cut == bytes.size() && bytes.back() == '\r';
+            carry_.assign(bytes.substr(cut));
+            text.Truncate(cut);
             continued_ = false;
             return true;
         }
-        std::size_t cut = LastCut(text);
+        std::size_t cut = LastCut(bytes);
         if (cut == 0) {
             // Nowhere the rules allow: cut at the end, and let the next
             // part go on from a context that stands for this one.
-            cut = text.size();
-            context_ = CutContext(chunk.context + text, encoding_);
+            cut = bytes.size();
+            std::string before = chunk.context;
+            before += bytes;
+            context_ = CutContext(before, encoding_);
         }
-        carry_.assign(text, cut);
-        text.resize(cut);
+        carry_.assign(bytes.substr(cut));
+        text.Truncate(cut);
         chunk.open = true;
         continued_ = true;
         return true;

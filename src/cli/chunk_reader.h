@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/byte_buffer.h"
 #include "cli/byte_io.h"
 #include "cli/utf8.h"
 #include "engine/encoding.h"
@@ -20,7 +21,7 @@ namespace zorvane::cli {
 // whole line.  A line with no such place is cut anyway, and the next part
 // carries a context (CutContext), so that chunks stay of their size.
 struct Chunk {
-    std::string text;        // the input's bytes, UTF-8 or Windows-1251
+    ByteBuffer text;         // the input's bytes, UTF-8 or Windows-1251
     bool continued = false;  // starts inside a line that an earlier chunk began
     // Where that line was cut where the rules allow no cut: characters that
     // stand for what came before, converted first and dropped (CutContext).
@@ -43,7 +44,7 @@ public:
 
 private:
     // Appends input to text until it holds want bytes or the input ends.
-    void Fill(std::string& text, std::size_t want);
+    void Fill(ByteBuffer& text, std::size_t want);
     // How much of text may go into one chunk for its lines.
     std::size_t LineLimit(std::string_view text) const;
 
@@ -59,7 +60,6 @@ private:
     std::size_t maxLines_;
     std::string carry_;    // what followed the last cut
     std::string context_;  // the next chunk's context
-    std::string raw_;      // UTF-8 not yet checked
     bool continued_ = false;
     bool skipLf_ = false;  // the last chunk ended with CR
     bool ended_ = false;

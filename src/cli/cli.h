@@ -9,9 +9,12 @@
 // worker threads turn each into output with ChunkConverter
 // (chunk_converter.h), which splits it with LineSplitter (line_splitter.h);
 // DocumentOutput (document_output.h) writes the frame and the chunks in
-// order.  Failures are Failure exceptions (failure.h) carrying the exit status.
+// order.  The chunks and their output live in ByteBuffer (byte_buffer.h),
+// storage written once and reused.  Failures are Failure exceptions
+// (failure.h) carrying the exit status.
 
 #include "cli/arguments.h"
+#include "cli/byte_buffer.h"
 #include "cli/byte_io.h"
 #include "cli/chunk_converter.h"
 #include "cli/chunk_reader.h"

@@ -57,7 +57,7 @@ unsigned UsableCores() {
 // One chunk on its way through: read, converted, written.
 struct Slot {
     Chunk chunk;
-    std::string output;
+    ByteBuffer output;
     bool converted = false;
     std::exception_ptr error;  // converting failed: out of memory
 };
@@ -69,7 +69,7 @@ public:
         : converter_(settings.conversion, EncodingOf(settings), settings.lf) {}
 
     void Run(Slot& slot) {
-        slot.output.clear();
+        slot.output.Clear();
         converter_.Convert(slot.chunk, slot.output);
     }
 
@@ -80,7 +80,7 @@ private:
 void ConvertInline(ChunkReader& reader, DocumentOutput& document, Worker worker,
                    std::size_t outputRoom) {
     Slot slot;
-    slot.output.reserve(outputRoom);
+    slot.output.Reserve(outputRoom);
     while (reader.Next(slot.chunk)) {
         worker.Run(slot);
         document.WriteConverted(slot.output);
@@ -104,7 +104,7 @@ public:
           workers_(workers),
           slots_(kSlotsPerWorker * workers + kSpareSlots) {
         // Reserved, not touched: only the pages in use count.
-        for (Slot& slot : slots_) slot.output.reserve(outputRoom);
+        for (Slot& slot : slots_) slot.output.Reserve(outputRoom);
     }
 
     // Writes every chunk, then throws what stopped the reading, if anything.

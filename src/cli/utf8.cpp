@@ -206,28 +206,31 @@ void Utf8Validator::Check(std::string_view bytes, std::string& out) {
     const std::size_t start = out.size();
     out += pending_;
     out += bytes;
-    pending_.clear();
-    if (atStart_ && out.size() > start) {
-        const std::string_view text = std::string_view(out).substr(start);
-        if (text.starts_with(kByteOrderMark)) {
-            out.erase(start, kByteOrderMark.size());  // a mark says what the text is, it is no text
+    out.resize(start + CheckInPlace(out.data() + start, out.size() - start));
+}
+
+std::size_t Utf8Validator::CheckInPlace(char* text, std::size_t n) {
+    pending_.clear();  // the caller has put it in front
+    if (atStart_ && n > 0) {
+        const std::string_view block(text, n);
+        if (block.starts_with(kByteOrderMark)) {
+            // A mark says what the text is, it is no text.
+            n -= kByteOrderMark.size();
+            std::memmove(text, text + kByteOrderMark.size(), n);
             atStart_ = false;
-        } else if (kByteOrderMark.starts_with(text)) {
-            pending_ = text;  // a mark, perhaps, that the next block completes
-            out.resize(start);
-            return;
+        } else if (kByteOrderMark.starts_with(block)) {
+            pending_ = block;  // a mark, perhaps, that the next block completes
+            return 0;
         } else {
             atStart_ = false;
         }
     }
 
-    const char* const text = out.data() + start;
-    const std::size_t n = out.size() - start;
     const std::size_t wide = CheckWide(text, n);
     const std::size_t whole = wide + Scan(text + wide, n - wide);
     // A character still incomplete goes out with the block that completes it.
     pending_.assign(text + whole, n - whole);
-    out.resize(start + whole);
+    return whole;
 }
 
 std::size_t Utf8Validator::CheckWide(const char* text, std::size_t size) {

@@ -17,6 +17,13 @@ public:
     // Appends the bytes of the complete characters in bytes to out; those of
     // a character cut off by the block's end follow with the next block.
     void Check(std::string_view bytes, std::string& out);
+    // The same check for a caller that reads into storage of its own, so
+    // that no block is copied: the size bytes at text are a block behind the
+    // bytes of Pending(), which the caller put there first.  Returns how many
+    // bytes at text are complete characters, a byte-order mark moved out.
+    std::size_t CheckInPlace(char* text, std::size_t size);
+    // The bytes of a character cut off by the last block's end.
+    std::string_view Pending() const { return pending_; }
     // A character cut off by the end of the input is invalid too.
     void Finish();
 

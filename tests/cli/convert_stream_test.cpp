@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/chunk_reader.h"
@@ -24,7 +25,7 @@ using zorvane::test_support::StringSink;
 using zorvane::test_support::StringSource;
 
 // The lines as the window's driver would get them, split the plain way.
-std::vector<std::string> PlainLines(const std::string& text) {
+std::vector<std::string> PlainLines(std::string_view text) {
     std::vector<std::string> lines;
     std::string line;
     bool open = false;

@@ -79,5 +79,31 @@ TEST(LineSplitter, BlockSizeDoesNotChangeTheLines) {
     }
 }
 
+// Long blocks are searched many bytes at a time: every kind of break at every
+// offset across those steps, also as the first or last byte of a block.
+TEST(LineSplitter, FindsBreaksAtEveryOffsetOfALongBlock) {
+    const char* const breaks[] = {"\n", "\r", "\r\n", "\r\r\n", "\n\r"};
+    for (const char* brk : breaks) {
+        const std::string b = brk;
+        // "\r\r\n" and "\n\r" are two breaks: an empty line between.
+        const bool two = b == "\r\r\n" || b == "\n\r";
+        for (std::size_t at = 0; at < 140; ++at) {
+            const std::string first(at, 'a');
+            const std::string second(150 - at, '\xC6');
+            const std::string text = first + b + second + b + "z";
+            std::vector<std::string> lines = {first, second, "z"};
+            if (two) lines = {first, "", second, "", "z"};
+            for (const std::size_t size : {text.size(), std::size_t{64}, std::size_t{65}, at + 1}) {
+                SCOPED_TRACE("break " + std::to_string(b.size()) + " bytes at " +
+                             std::to_string(at) + ", blocks of " + std::to_string(size));
+                std::vector<std::string> blocks;
+                for (std::size_t from = 0; from < text.size(); from += size)
+                    blocks.push_back(text.substr(from, size));
+                EXPECT_EQ(Split(blocks), lines);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zorvane::cli
