@@ -287,22 +287,6 @@ char* PutPlain(char* p, const unsigned char* bytes, std::size_t count, const Pla
     if (std::endian::native == std::endian::little && plain.packed) {
         // In little-endian order the size is the word's top byte.
         const std::uint64_t* const text = plain.text.data();
-        if constexpr (N == 16) {
-            // Four bytes a load: the loads of the input would otherwise
-            // compete with those of the table.
-#pragma GCC unroll 4
-            for (int quarter = 0; quarter < 4; ++quarter) {
-                std::uint32_t four;
-                std::memcpy(&four, bytes + 4 * quarter, sizeof(four));
-#pragma GCC unroll 4
-                for (int k = 0; k < 4; ++k) {
-                    const std::uint64_t word = text[(four >> (8 * k)) & 0xFF];
-                    std::memcpy(p, &word, sizeof(word));
-                    p += word >> 56;
-                }
-            }
-            return p;
-        }
 #pragma GCC unroll 16
         for (std::size_t k = 0; k < count; ++k) {
             const std::uint64_t word = text[bytes[k]];
