@@ -185,8 +185,8 @@ ZORVANE_TARGET_SSSE3 inline std::uint64_t Word(const std::array<unsigned char, 8
 // Sixteen bytes at a time: ASCII and the Russian letters (А..я, Ё, ё), whose
 // Windows-1251 bytes follow from their UTF-8 by adding a constant.  Anything
 // else stops the run, « » too.
-ZORVANE_TARGET_SSSE3 Cp1251Prefix Ssse3(const unsigned char* s, std::size_t n,
-                                        unsigned char* out, std::size_t room) {
+ZORVANE_TARGET_SSSE3 Cp1251Prefix Ssse3(const unsigned char* s, std::size_t n, unsigned char* out,
+                                        std::size_t room) {
     const PackTable& packs = Packs();
     std::size_t i = 0, w = 0;
     while (i < n && room - w >= 64) {
@@ -217,14 +217,15 @@ ZORVANE_TARGET_SSSE3 Cp1251Prefix Ssse3(const unsigned char* s, std::size_t n,
             _mm_or_si128(_mm_or_si128(ascii, _mm_or_si128(a, b)), _mm_or_si128(yo, yo2))));
         const std::uint32_t unknown = chars.starts & ~known;
         const std::uint32_t take =
-            unknown != 0 ? std::min<std::uint32_t>(std::countr_zero(unknown), chars.size) : chars.size;
+            unknown != 0 ? std::min<std::uint32_t>(std::countr_zero(unknown), chars.size)
+                         : chars.size;
         const std::uint32_t taken = chars.starts & ((1u << take) - 1);
         // Each half packed by its mask, the second after the first; the
         // second half's order reads bytes 8 to 15 (its 0x80s stay zeros).
-        const __m128i order = _mm_add_epi8(
-            _mm_set_epi64x(static_cast<long long>(Word(packs.order[taken >> 8])),
-                           static_cast<long long>(Word(packs.order[taken & 0xFF]))),
-            _mm_set_epi64x(0x0808080808080808, 0));
+        const __m128i order =
+            _mm_add_epi8(_mm_set_epi64x(static_cast<long long>(Word(packs.order[taken >> 8])),
+                                        static_cast<long long>(Word(packs.order[taken & 0xFF]))),
+                         _mm_set_epi64x(0x0808080808080808, 0));
         const __m128i packed = _mm_shuffle_epi8(value, order);
         const auto low = static_cast<std::size_t>(_mm_popcnt_u32(taken & 0xFF));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + w), packed);

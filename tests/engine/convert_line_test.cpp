@@ -166,10 +166,10 @@ std::string Repeat(std::string_view text, int times) {
     return out;
 }
 
-// The walk takes sixteen bytes at a time and has shortcuts for blocks of
-// ASCII and Russian letters: a character that needs the general rules, or a
-// ';' put in before it, comes out the same wherever it falls against those
-// blocks, after ASCII (one byte each) and after letters (two in UTF-8).
+// The walks take 16 or 64 bytes a step and have shortcuts for runs of ASCII
+// and letters: a character that needs the general rules, or a ';' put in
+// before it, comes out the same wherever it falls against those steps, after
+// ASCII (one byte each) and after letters (two in UTF-8).
 TEST(ConvertLine, SameAtEveryOffset) {
     const struct {
         const char* name;
@@ -242,9 +242,10 @@ TEST(ConvertLine, Utf8AgreesWithWindows1251OnRandomLines) {
     const struct {
         std::string utf8;
         char32_t cp;  // 0: not UTF-8
-    } foreign[] = {{"\u0100", 0x100}, {"\u03B1", 0x3B1}, {"\u07FF", 0x7FF}, {"\u4E2D", 0x4E2D},
-                   {"\U0001F600", 0x1F600}, {"\xFF", 0}, {"\x80", 0}, {"\xD0", 0},
-                   {"\xE2\x80", 0}, {"\xED\xA0\x80", 0}, {"\xC0\x80", 0}};
+    } foreign[] = {
+        {"\u0100", 0x100},       {"\u03B1", 0x3B1},   {"\u07FF", 0x7FF}, {"\u4E2D", 0x4E2D},
+        {"\U0001F600", 0x1F600}, {"\xFF", 0},         {"\x80", 0},       {"\xD0", 0},
+        {"\xE2\x80", 0},         {"\xED\xA0\x80", 0}, {"\xC0\x80", 0}};
     const char* const names[] = {"php", "inhtml", "semi", "hex", "ascii"};
     for (int options = 0; options < 32; ++options) {
         std::string words;
