@@ -1,7 +1,8 @@
 // The engine over 1 MB of Russian prose, in Windows-1251 and the same text as
-// UTF-8: one line at a time and the whole run, in each reference form.  Bytes
-// per second count the input in its own encoding; items per second count its
-// characters, the same for both encodings, so the two are comparable.
+// UTF-8: one line at a time, the whole run, and the text as one line, in each
+// reference form.  Bytes per second count the input in its own encoding;
+// items per second count its characters, the same for both encodings, so the
+// two are comparable.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -177,3 +178,21 @@ BENCHMARK(BM_Utf8Validator)->Arg(0)->Arg(1);
 }  // namespace
 
 BENCHMARK_MAIN();
+
+// The same prose as one line into storage of its own: the walk over the
+// text without the work that each line costs, to tell the two apart.
+void BM_OneLine(benchmark::State& state) {
+    const ConversionOptions o = Form(state);
+    const Encoding e = EncodingOf(state);
+    std::string all;
+    for (const auto& line : TextIn(e).lines) {
+        all += line;
+        all += ' ';
+    }
+    std::string out(zorvane::ConvertedRoom(all.size()), '\0');
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(zorvane::WriteConvertedLine(out.data(), all, o, e));
+    }
+    SetCounts(state);
+}
+BENCHMARK(BM_OneLine)->Apply(FormsAndEncodings);

@@ -134,10 +134,14 @@ ActionTable Utf8Table(const ActionTable& bytes) {
 // else of them.  When no text is longer than seven bytes, each word carries
 // its size in its last byte, so one load gives both.
 struct PlainTable {
-    std::array<std::uint64_t, 256> text;
+    // The first 256 are the texts; the second 256 the same with the ';' they
+    // take after an open reference in front (their own where they take none),
+    // for packed words only.
+    std::array<std::uint64_t, 512> text;
     std::array<std::uint8_t, 256> size;
     bool packed;
-    bool checks;  // whether any byte may need a ';' put in before it
+    bool checks;                          // whether any byte may need a ';' put in before it
+    std::array<std::uint8_t, 256> opens;  // whether the byte leaves a reference open
 };
 
 PlainTable PlainOf(const ActionTable& table) {
@@ -155,6 +159,14 @@ PlainTable PlainOf(const ActionTable& table) {
             plain.packed = false;
         }
         std::memcpy(&plain.text[b], word, sizeof(word));
+        plain.opens[b] = table[b].opens ? 1 : 0;
+        if (table[b].kind == kCopyCheck) {
+            // ';' and a byte of its own: two bytes, and the size in the top byte.
+            const std::uint64_t self = static_cast<unsigned char>(table[b].text[0]);
+            plain.text[256 + b] = std::uint64_t{';'} | self << 8 | std::uint64_t{2} << 56;
+        } else {
+            plain.text[256 + b] = plain.text[b];
+        }
     }
     return plain;
 }
@@ -304,10 +316,47 @@ char* PutPlain(char* p, const unsigned char* bytes, std::size_t count, const Pla
     return p;
 }
 
+// The last count of the sixteen bytes at window, without a loop of count
+// steps, whose end would be foreseen wrongly once a line: every byte is
+// written, and the first 16 - count move nothing on.  Packed little-endian
+// tables only.
+char* PutTail(char* p, const unsigned char* window, std::size_t count, const PlainTable& plain) {
+    const std::uint64_t* const text = plain.text.data();
+    const std::uint32_t kept = 0xFFFFu << (16 - count);
+#pragma GCC unroll 16
+    for (int k = 0; k < 16; ++k) {
+        const std::uint64_t word = text[window[k]];
+        std::memcpy(p, &word, sizeof(word));
+        p += (word >> 56) & (0 - std::uint64_t{(kept >> k) & 1});
+    }
+    return p;
+}
+
+// Sixteen bytes where a ';' may be needed (bit k of mayRunOn for byte k),
+// without a branch on where: each byte takes its checked word where the byte
+// before it left a reference open.  Packed little-endian tables only.
+char* PutChecked(char* p, const unsigned char* bytes, std::uint32_t mayRunOn, bool& open,
+                 const PlainTable& plain) {
+    const std::uint64_t* const text = plain.text.data();
+    const std::uint8_t* const opens = plain.opens.data();
+    std::uint64_t before = open ? 1 : 0;
+#pragma GCC unroll 16
+    for (int k = 0; k < 16; ++k) {
+        const unsigned char c = bytes[k];
+        const std::uint64_t runsOn = (mayRunOn >> k) & before;
+        const std::uint64_t word = text[c | runsOn << 8];
+        std::memcpy(p, &word, sizeof(word));
+        p += word >> 56;
+        before = opens[c];
+    }
+    open = before != 0;
+    return p;
+}
+
 // Windows-1251 bytes (or, with the UTF-8 tables, the bytes of UTF-8
 // characters), sixteen at a time: where no ';' can be needed, each byte is
-// one copy of its text.  open is the state before the first byte and after
-// the last.
+// one copy of its text; where one may be, each byte picks its word by the
+// byte before it.  open is the state before the first byte and after the last.
 char* WalkBytes(char* p, const unsigned char* s, std::size_t n, const ActionTable& table,
                 const PlainTable& plain, bool& open) {
     for (std::size_t i = 0; i < n; i += 16) {
@@ -327,10 +376,18 @@ char* WalkBytes(char* p, const unsigned char* s, std::size_t n, const ActionTabl
             std::memcpy(tail, block, count);
             runsOn = MayRunOn(tail, open) & ((1u << count) - 1);
         }
+        const bool words = std::endian::native == std::endian::little && plain.packed;
         if (runsOn == 0) {
-            p = count == 16 ? PutPlain<16>(p, block, count, plain)
-                            : PutPlain<0>(p, block, count, plain);
+            if (count == 16) {
+                p = PutPlain<16>(p, block, count, plain);
+            } else if (n >= 16 && words) {
+                p = PutTail(p, s + n - 16, count, plain);
+            } else {
+                p = PutPlain<0>(p, block, count, plain);
+            }
             open = table[block[count - 1]].opens;
+        } else if (count == 16 && words) {
+            p = PutChecked(p, block, runsOn, open, plain);
         } else {
             for (std::size_t k = 0; k < count; ++k) p = Put(p, table[block[k]], open);
         }
