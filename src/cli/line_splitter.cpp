@@ -74,6 +74,7 @@ void LineSplitter::Feed(std::string_view block, LineSink& sink) {
         lineOpen_ = true;
     }
 }
+
 void LineSplitter::Finish(LineSink& sink) {
     if (lineOpen_) sink.Piece({}, true);
     lineOpen_ = false;

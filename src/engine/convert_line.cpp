@@ -12,6 +12,7 @@
 #endif
 
 #include "chartable.h"
+#include "cp1251_runs.h"
 
 namespace zorvane {
 
@@ -359,6 +360,7 @@ char* PutChecked(char* p, const unsigned char* bytes, std::uint32_t mayRunOn, bo
 // byte before it.  open is the state before the first byte and after the last.
 char* WalkBytes(char* p, const unsigned char* s, std::size_t n, const ActionTable& table,
                 const PlainTable& plain, bool& open) {
+    const bool words = std::endian::native == std::endian::little && plain.packed;
     for (std::size_t i = 0; i < n; i += 16) {
         const std::size_t count = n - i < 16 ? n - i : 16;
         const unsigned char* const block = s + i;
@@ -376,7 +378,6 @@ char* WalkBytes(char* p, const unsigned char* s, std::size_t n, const ActionTabl
             std::memcpy(tail, block, count);
             runsOn = MayRunOn(tail, open) & ((1u << count) - 1);
         }
-        const bool words = std::endian::native == std::endian::little && plain.packed;
         if (runsOn == 0) {
             if (count == 16) {
                 p = PutPlain<16>(p, block, count, plain);
@@ -385,7 +386,7 @@ char* WalkBytes(char* p, const unsigned char* s, std::size_t n, const ActionTabl
             } else {
                 p = PutPlain<0>(p, block, count, plain);
             }
-            open = table[block[count - 1]].opens;
+            open = plain.opens[block[count - 1]] != 0;
         } else if (count == 16 && words) {
             p = PutChecked(p, block, runsOn, open, plain);
         } else {

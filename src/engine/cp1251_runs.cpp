@@ -1,0 +1,256 @@
+#include "cp1251_runs.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "encoding.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define ZORVANE_X86_STEPS 1
+#endif
+
+namespace zorvane {
+
+namespace {
+
+// One character at a time: the way for any processor, and the model of the
+// vector steps below.
+Cp1251Prefix Scalar(const unsigned char* s, std::size_t n, unsigned char* out, std::size_t room) {
+    std::size_t i = 0, w = 0;
+    while (i < n && room - w >= 64) {
+        const unsigned char b = s[i];
+        if (b < 0x80) {
+            out[w++] = b;
+            ++i;
+            continue;
+        }
+        if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+            const int byte = UnicodeToCp1251(((b & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu));
+            if (byte >= 0) {
+                out[w++] = static_cast<unsigned char>(byte);
+                i += 2;
+                continue;
+            }
+        }
+        return {i, w, true};
+    }
+    return {i, w, false};
+}
+
+#if defined(ZORVANE_X86_STEPS)
+
+#define ZORVANE_TARGET_SSSE3 __attribute__((target("ssse3,popcnt")))
+
+// Where each 8-bit mask's set bits are: the shuffle that packs those bytes.
+struct PackTable {
+    alignas(16) std::array<std::array<unsigned char, 8>, 256> order;
+};
+
+const PackTable& Packs() {
+    static const PackTable table = [] {
+        PackTable t{};
+        for (unsigned mask = 0; mask < 256; ++mask) {
+            unsigned k = 0;
+            for (unsigned bit = 0; bit < 8; ++bit) {
+                if ((mask >> bit & 1) != 0) t.order[mask][k++] = static_cast<unsigned char>(bit);
+            }
+            while (k < 8) t.order[mask][k++] = 0x80;  // a zero byte
+        }
+        return t;
+    }();
+    return table;
+}
+
+ZORVANE_TARGET_SSSE3 inline __m128i Is(__m128i v, int c) {
+    return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c)));
+}
+
+// first <= v < first + count, as a signed comparison after a shift by 0x80.
+ZORVANE_TARGET_SSSE3 inline __m128i In(__m128i v, int first, int count) {
+    const __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - first)));
+    return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + count)));
+}
+
+ZORVANE_TARGET_SSSE3 inline __m128i Add(__m128i v, int k) {
+    return _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(k)));
+}
+
+ZORVANE_TARGET_SSSE3 inline std::uint64_t Word(const std::array<unsigned char, 8>& bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data(), sizeof(word));
+    return word;
+}
+
+// Sixteen bytes at a time: ASCII and the Russian letters (А..я, Ё, ё), whose
+// Windows-1251 bytes follow from their UTF-8 by adding a constant.  Anything
+// else stops the run, « » too.
+ZORVANE_TARGET_SSSE3 Cp1251Prefix Ssse3(const unsigned char* s, std::size_t n, unsigned char* out,
+                                        std::size_t room) {
+    const PackTable& packs = Packs();
+    std::size_t i = 0, w = 0;
+    while (i < n && room - w >= 64) {
+        const auto size = static_cast<std::uint32_t>(n - i < 16 ? n - i : 16);
+        // The block and the byte after it, which a character at its last byte needs.
+        unsigned char tail[17];
+        const unsigned char* block = s + i;
+        if (n - i < 17) {
+            std::memset(tail, 0, sizeof(tail));
+            block = static_cast<unsigned char*>(std::memcpy(tail, block, n - i));
+        }
+        const ShortUtf8 chars = ClassifyShortUtf8(block, size);
+        const __m128i lead = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 1));
+        const __m128i ascii = _mm_cmpgt_epi8(lead, _mm_set1_epi8(-1));
+        const __m128i d0 = Is(lead, 0xD0);
+        const __m128i d1 = Is(lead, 0xD1);
+        const __m128i a = _mm_and_si128(d0, In(next, 0x90, 0x30));  // А..п: D0 90..BF
+        const __m128i b = _mm_and_si128(d1, In(next, 0x80, 0x10));  // р..я: D1 80..8F
+        const __m128i yo = _mm_and_si128(d0, Is(next, 0x81));       // Ё
+        const __m128i yo2 = _mm_and_si128(d1, Is(next, 0x91));      // ё
+        __m128i value = _mm_and_si128(ascii, lead);
+        value = _mm_or_si128(value, _mm_and_si128(a, Add(next, 0xC0 - 0x90)));
+        value = _mm_or_si128(value, _mm_and_si128(b, Add(next, 0xF0 - 0x80)));
+        value = _mm_or_si128(value, _mm_and_si128(yo, _mm_set1_epi8(static_cast<char>(0xA8))));
+        value = _mm_or_si128(value, _mm_and_si128(yo2, _mm_set1_epi8(static_cast<char>(0xB8))));
+        const auto known = static_cast<std::uint32_t>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(ascii, _mm_or_si128(a, b)), _mm_or_si128(yo, yo2))));
+        const std::uint32_t unknown = chars.starts & ~known;
+        const std::uint32_t take =
+            unknown != 0 ? std::min<std::uint32_t>(std::countr_zero(unknown), chars.size)
+                         : chars.size;
+        const std::uint32_t taken = chars.starts & ((1u << take) - 1);
+        // Each half packed by its mask, the second after the first; the
+        // second half's order reads bytes 8 to 15 (its 0x80s stay zeros).
+        const __m128i order =
+            _mm_add_epi8(_mm_set_epi64x(static_cast<long long>(Word(packs.order[taken >> 8])),
+                                        static_cast<long long>(Word(packs.order[taken & 0xFF]))),
+                         _mm_set_epi64x(0x0808080808080808, 0));
+        const __m128i packed = _mm_shuffle_epi8(value, order);
+        const auto low = static_cast<std::size_t>(_mm_popcnt_u32(taken & 0xFF));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + w), packed);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + w + low), _mm_srli_si128(packed, 8));
+        w += low + static_cast<std::size_t>(_mm_popcnt_u32(taken >> 8));
+        i += take;
+        // What stopped the block begins the next one, unless it stops that too.
+        if (take == 0) return {i, w, true};
+    }
+    return {i, w, false};
+}
+
+// The Windows-1251 bytes of the two-byte characters after each lead byte
+// that has any, by the low six bits of the second byte; 0 where the code
+// page lacks the character.
+struct LeadTables {
+    alignas(64) std::array<unsigned char, 64> c2, d0, d1, d2;
+};
+
+const LeadTables& Leads() {
+    static const LeadTables tables = [] {
+        LeadTables t{};
+        const auto fill = [](std::array<unsigned char, 64>& table, unsigned lead) {
+            for (unsigned x = 0; x < 64; ++x) {
+                const int byte = UnicodeToCp1251(((lead & 0x1F) << 6) | x);
+                table[x] = byte < 0 ? 0 : static_cast<unsigned char>(byte);
+            }
+        };
+        fill(t.c2, 0xC2);
+        fill(t.d0, 0xD0);
+        fill(t.d1, 0xD1);
+        fill(t.d2, 0xD2);
+        return t;
+    }();
+    return tables;
+}
+
+#define ZORVANE_TARGET_WIDE \
+    __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
+
+ZORVANE_TARGET_WIDE inline __mmask64 Below(std::size_t n) {
+    return _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(n < 64 ? n : 64));
+}
+
+ZORVANE_TARGET_WIDE inline __mmask64 Is(__m512i v, int c) {
+    return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(static_cast<char>(c)));
+}
+
+// 64 bytes at a time: every two-byte character the code page has, by one
+// look-up per lead byte that has any.
+ZORVANE_TARGET_WIDE Cp1251Prefix Wide(const unsigned char* s, std::size_t n, unsigned char* out,
+                                      std::size_t room) {
+    const LeadTables& leads = Leads();
+    const __m512i c2 = _mm512_load_si512(leads.c2.data());
+    const __m512i d0 = _mm512_load_si512(leads.d0.data());
+    const __m512i d1 = _mm512_load_si512(leads.d1.data());
+    const __m512i d2 = _mm512_load_si512(leads.d2.data());
+    const __m512i top2 = _mm512_set1_epi8(static_cast<char>(0xC0));
+    const __m512i contBits = _mm512_set1_epi8(static_cast<char>(0x80));
+    std::size_t i = 0, w = 0;
+    // 1 when the last block ended in a lead byte: its character, taken there,
+    // ends in the first byte of this one.  The blocks do not wait on each
+    // other's results, only on this.
+    std::uint64_t carry = 0;
+    while (i < n && room - w >= 64) {
+        // Masked loads read nothing past the text.
+        const __mmask64 valid = Below(n - i);
+        const __mmask64 nextValid = Below(n - i - 1);
+        const __m512i v = _mm512_maskz_loadu_epi8(valid, s + i);
+        const __m512i next = _mm512_maskz_loadu_epi8(nextValid, s + i + 1);
+        const __mmask64 ascii = valid & ~_mm512_movepi8_mask(v);
+        const __mmask64 nextCont =
+            nextValid & _mm512_cmpeq_epi8_mask(_mm512_and_si512(next, top2), contBits);
+        // vpermb reads the low six bits of each index: the second byte's own.
+        __m512i value = _mm512_maskz_permutexvar_epi8(Is(v, 0xD0), next, d0);
+        value = _mm512_mask_permutexvar_epi8(value, Is(v, 0xD1), next, d1);
+        value = _mm512_mask_permutexvar_epi8(value, Is(v, 0xC2), next, c2);
+        value = _mm512_mask_permutexvar_epi8(value, Is(v, 0xD2), next, d2);
+        const __mmask64 two = _mm512_test_epi8_mask(value, value) & nextCont;
+        value = _mm512_mask_mov_epi8(value, ascii, v);
+        const __mmask64 starts = ascii | two;
+        // Any byte neither a taken character nor the second byte of one.
+        const __mmask64 other = valid & ~(starts | (two << 1) | carry);
+        const __mmask64 taken = other == 0 ? starts : starts & Below(_tzcnt_u64(other));
+        _mm512_storeu_si512(out + w, _mm512_maskz_compress_epi8(taken, value));
+        w += static_cast<std::size_t>(_mm_popcnt_u64(taken));
+        if (other != 0) return {i + _tzcnt_u64(other), w, true};
+        carry = two >> 63;
+        i += 64;
+    }
+    return {i < n ? i + carry : n, w, false};
+}
+
+#endif  // ZORVANE_X86_STEPS
+
+using Step = Cp1251Prefix (*)(const unsigned char*, std::size_t, unsigned char*, std::size_t);
+
+// The widest step this processor has, unless ZORVANE_SIMD names a narrower
+// one ("ssse3", "none"), for tests and for comparing them.
+Step ChooseStep() {
+    const char* const want = std::getenv("ZORVANE_SIMD");
+    const std::string_view name = want != nullptr ? want : "";
+    if (name == "none") return Scalar;
+#if defined(ZORVANE_X86_STEPS)
+    __builtin_cpu_init();
+    if (name.empty() && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
+        __builtin_cpu_supports("bmi2"))
+        return Wide;
+    if (__builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt")) return Ssse3;
+#endif
+    return Scalar;
+}
+
+}  // namespace
+
+Cp1251Prefix Utf8ToCp1251Prefix(const unsigned char* s, std::size_t n, unsigned char* out,
+                                std::size_t room) {
+    static const Step step = ChooseStep();
+    return step(s, n, out, room);
+}
+
+}  // namespace zorvane

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+
+namespace zorvane {
+
+// The longest start of UTF-8 text (n bytes at s) whose characters are ASCII,
+// or two-byte ones that Windows-1251 has, as Windows-1251 bytes at out, which
+// has room bytes: a run that the byte walk can take.  It stops before the
+// first other character, and where less than 64 bytes of room are left.
+// With AVX-512 (VBMI2) it takes 64 bytes a step and every such character;
+// with SSSE3 16 bytes a step and only ASCII and the Russian letters, which
+// are most of such text; else one character a step.  ZORVANE_SIMD=ssse3 or
+// ZORVANE_SIMD=none in the environment picks a narrower step, so that each
+// can be tested on any machine.
+struct Cp1251Prefix {
+    std::size_t read, written;
+    bool stopped;  // at a character it does not take, rather than the end or the room's
+};
+Cp1251Prefix Utf8ToCp1251Prefix(const unsigned char* s, std::size_t n, unsigned char* out,
+                                std::size_t room);
+
+}  // namespace zorvane
