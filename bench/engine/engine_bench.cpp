@@ -5,6 +5,8 @@
 // two are comparable.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,22 +84,26 @@ void BM_ConvertLine(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertLine)->Apply(FormsAndEncodings);
 
-// The batch converter's way: every line appended to one reused buffer.
-void BM_AppendConvertedLine(benchmark::State& state) {
-    const ConversionOptions o = Form(state);
-    const Encoding e = EncodingOf(state);
-    std::string out;
+// The batch converter's way: one converter for every line, each line and its
+// break written into storage allocated once and never cleared.
+void BM_WriteLines(benchmark::State& state) {
+    const zorvane::LineConverter converter(Form(state), EncodingOf(state));
+    const auto& lines = TextIn(EncodingOf(state)).lines;
+    std::size_t room = 0;
+    for (const auto& line : lines) room += zorvane::ConvertedRoom(line.size()) + 2;
+    const auto out = std::make_unique_for_overwrite<char[]>(room);
     for (auto _ : state) {
-        out.clear();
-        for (const auto& line : TextIn(e).lines) {
-            zorvane::AppendConvertedLine(out, line, o, e);
-            out += "\r\n";
+        char* p = out.get();
+        for (const auto& line : lines) {
+            p = converter.Write(p, line);
+            std::memcpy(p, "\r\n", 2);
+            p += 2;
         }
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(p);
     }
     SetCounts(state);
 }
-BENCHMARK(BM_AppendConvertedLine)->Apply(FormsAndEncodings);
+BENCHMARK(BM_WriteLines)->Apply(FormsAndEncodings);
 
 class NoTemplates final : public zorvane::TemplateSource {
 public:

@@ -14,7 +14,7 @@ constexpr char kPartEnd = '\x01';
 }  // namespace
 
 ChunkConverter::ChunkConverter(const ConversionOptions& options, Encoding encoding, bool lf)
-    : options_(options), encoding_(encoding), eol_(lf ? "\n" : "\r\n") {
+    : options_(options), converter_(options, encoding), eol_(lf ? "\n" : "\r\n") {
     // A control byte converts to itself in every mode, so what stands around
     // it is the wrapping: list item, echo, or nothing.
     const std::string wrapped = ConvertLine(std::string_view(&kPartEnd, 1), options_);
@@ -29,7 +29,7 @@ std::size_t ChunkConverter::LineGrowth() const {
 
 void ChunkConverter::AppendConverted(ByteBuffer& out, std::string_view line) const {
     char* const begin = out.Room(ConvertedRoom(line.size()));
-    out.SetEnd(WriteConvertedLine(begin, line, options_, encoding_));
+    out.SetEnd(converter_.Write(begin, line));
 }
 
 void ChunkConverter::Convert(const Chunk& chunk, ByteBuffer& out) {
@@ -50,7 +50,7 @@ void ChunkConverter::Piece(std::string_view bytes, bool endsLine) {
         // same room.  Two bytes are copied either way, a fixed-size store
         // (eol_ is a literal, its NUL behind "\n"); the room has them.
         char* const begin = out_->Room(ConvertedRoom(bytes.size()) + 2);
-        char* const end = WriteConvertedLine(begin, bytes, options_, encoding_);
+        char* const end = converter_.Write(begin, bytes);
         std::memcpy(end, eol_.data(), 2);
         out_->SetEnd(end + eol_.size());
         return;

@@ -35,7 +35,7 @@ private:
     void AppendConverted(ByteBuffer& out, std::string_view line) const;
 
     ConversionOptions options_;
-    Encoding encoding_;
+    LineConverter converter_;
     std::string_view eol_;
     std::string prefix_, suffix_;  // what the engine wraps around a line's body
     ByteBuffer scratch_;

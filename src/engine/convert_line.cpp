@@ -172,18 +172,22 @@ PlainTable PlainOf(const ActionTable& table) {
     return plain;
 }
 
-struct Tables {
+}  // namespace
+
+struct LineTables {
     ActionTable bytes;  // indexed by a Windows-1251 byte
     ActionTable utf8;   // the same, for the character of that byte in UTF-8 text
     PlainTable plainBytes;
     PlainTable plainUtf8;
 };
 
+namespace {
+
 // Built once, out of line: its temporaries would make every caller's frame large.
-[[gnu::noinline]] std::unique_ptr<std::array<Tables, 32>> MakeTables() {
-    auto all = std::make_unique<std::array<Tables, 32>>();
+[[gnu::noinline]] std::unique_ptr<std::array<LineTables, 32>> MakeTables() {
+    auto all = std::make_unique<std::array<LineTables, 32>>();
     for (int i = 0; i < 32; ++i) {
-        Tables& t = (*all)[i];
+        LineTables& t = (*all)[i];
         t.bytes =
             MakeTable({(i & 1) != 0, (i & 2) != 0, (i & 4) != 0, (i & 8) != 0, (i & 16) != 0});
         t.utf8 = Utf8Table(t.bytes);
@@ -193,7 +197,7 @@ struct Tables {
     return all;
 }
 
-const Tables& TablesFor(const ConversionOptions& o) {
+const LineTables& TablesFor(const ConversionOptions& o) {
     static const auto tables = MakeTables();
     return (*tables)[TableIndex(o)];
 }
@@ -402,7 +406,7 @@ char* WalkBytes(char* p, const unsigned char* s, std::size_t n, const ActionTabl
 // stops a run goes by the general rule.
 class Utf8Walk {
 public:
-    Utf8Walk(const Tables& tables, bool semi, bool hex)
+    Utf8Walk(const LineTables& tables, bool semi, bool hex)
         : table_(tables.utf8), plain_(tables.plainUtf8), semi_(semi), hex_(hex) {}
 
     char* Line(char* p, std::string_view line) {
@@ -463,39 +467,43 @@ private:
 
 }  // namespace
 
-char* WriteConvertedLine(char* out, std::string_view line, const ConversionOptions& o,
-                         Encoding encoding) {
-    // Empty but never null: memcpy takes no null pointer, not even for 0 bytes.
-    std::string_view prefix = "";
-    std::string_view suffix = "";
+LineConverter::LineConverter(const ConversionOptions& o, Encoding encoding)
+    : tables_(&TablesFor(o)),
+      utf8_(encoding == Encoding::Utf8),
+      phpEnd_(o.PhpBox && !o.ListBox),
+      semi_(o.SemiBox),
+      hex_(o.HexBox) {
     if (o.ListBox) {
-        prefix = ListItemOpening(o.LAlignBox, o.PhpBox);
-        suffix = o.PhpBox ? R"(</p></li>";)" : "</p></li>";
+        prefix_ = ListItemOpening(o.LAlignBox, o.PhpBox);
+        suffix_ = o.PhpBox ? R"(</p></li>";)" : "</p></li>";
     } else if (o.PhpBox) {
-        prefix = R"(echo ")";
-        suffix = R"(";)";
+        prefix_ = R"(echo ")";
+        suffix_ = R"(";)";
     }
+}
 
+char* LineConverter::Write(char* out, std::string_view line) const {
     char* p = out;
-    std::memcpy(p, prefix.data(), prefix.size());
-    p += prefix.size();
+    std::memcpy(p, prefix_.data(), prefix_.size());
+    p += prefix_.size();
     char* const body = p;
-
-    const Tables& tables = TablesFor(o);
-    if (encoding == Encoding::Utf8) {
-        p = Utf8Walk(tables, o.SemiBox, o.HexBox).Line(p, line);
+    if (utf8_) {
+        p = Utf8Walk(*tables_, semi_, hex_).Line(p, line);
     } else {
         bool open = false;
         p = WalkBytes(p, reinterpret_cast<const unsigned char*>(line.data()), line.size(),
-                      tables.bytes, tables.plainBytes, open);
+                      tables_->bytes, tables_->plainBytes, open);
     }
-
     // echo prints the lines with nothing between them: an open reference at the
     // end would swallow a digit that starts the next line.
-    if (o.PhpBox && !o.ListBox && EndsInOpenReference(std::string_view(body, p - body))) *p++ = ';';
+    if (phpEnd_ && EndsInOpenReference(std::string_view(body, p - body))) *p++ = ';';
+    std::memcpy(p, suffix_.data(), suffix_.size());
+    return p + suffix_.size();
+}
 
-    std::memcpy(p, suffix.data(), suffix.size());
-    return p + suffix.size();
+char* WriteConvertedLine(char* out, std::string_view line, const ConversionOptions& o,
+                         Encoding encoding) {
+    return LineConverter(o, encoding).Write(out, line);
 }
 
 std::size_t ConvertedRoom(std::size_t lineSize) {

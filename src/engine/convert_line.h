@@ -35,6 +35,23 @@ std::size_t ConvertedRoom(std::size_t lineSize);
 char* WriteConvertedLine(char* out, std::string_view line, const ConversionOptions& options,
                          Encoding encoding = Encoding::Utf8);
 
+struct LineTables;
+
+// WriteConvertedLine for many lines under the same options: what a call
+// would work out for each line (the rules' tables, the wrapping) is worked
+// out once.
+class LineConverter {
+public:
+    explicit LineConverter(const ConversionOptions& options, Encoding encoding = Encoding::Utf8);
+    char* Write(char* out, std::string_view line) const;
+
+private:
+    const LineTables* tables_;
+    // Empty but never null: memcpy takes no null pointer, not even for 0 bytes.
+    std::string_view prefix_ = "", suffix_ = "";
+    bool utf8_, phpEnd_, semi_, hex_;
+};
+
 // A line that passes through as HTML (a template line) under MPAscii: every
 // character above U+007F becomes a reference, with the terminator rules of
 // the converted lines; everything else is copied.  line is Windows-1251, the

@@ -78,7 +78,8 @@ void ConvertedLines::Update(std::span<const std::string> lines, std::span<const 
     ResizeRun(nul_, front, old, now);
     options_ = options;
     encoding_ = encoding;
-    for (std::size_t i = front; i < front + now; ++i) Convert(i, lines[i]);
+    const LineConverter converter(options, encoding);
+    for (std::size_t i = front; i < front + now; ++i) Convert(i, lines[i], converter);
     lastConverted_ = now;
 
     if (reuse) {
@@ -91,15 +92,18 @@ void ConvertedLines::Update(std::span<const std::string> lines, std::span<const 
     valid_ = keys.size() == after;
 }
 
-void ConvertedLines::Convert(std::size_t at, std::string_view line) {
+void ConvertedLines::Convert(std::size_t at, std::string_view line,
+                             const LineConverter& converter) {
     const std::size_t nul = line.find('\0');
     nul_[at] = nul != std::string_view::npos;
     nuls_ += nul_[at] ? 1 : 0;
-    // Converted in a scratch buffer, which the converter sizes for the worst
-    // case: the kept line takes only what it needs.
-    scratch_.clear();
-    AppendConvertedLine(scratch_, line.substr(0, nul), options_, encoding_);
-    lines_[at].assign(scratch_);
+    // Converted in a scratch buffer with room for the worst case, which only
+    // grows, so that it is not cleared for every line: the kept line takes
+    // only what it needs.
+    const std::string_view kept = line.substr(0, nul);
+    if (scratch_.size() < ConvertedRoom(kept.size())) scratch_.resize(ConvertedRoom(kept.size()));
+    char* const end = converter.Write(scratch_.data(), kept);
+    lines_[at].assign(scratch_.data(), end);
     outKeys_[at] = FreshKey();
 }
 

@@ -7,8 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "encoding.h"
-#include "options.h"
+#include "convert_line.h"
 
 namespace zorvane {
 
@@ -50,7 +49,7 @@ public:
     std::size_t LastConverted() const { return lastConverted_; }
 
 private:
-    void Convert(std::size_t at, std::string_view line);
+    void Convert(std::size_t at, std::string_view line, const LineConverter& converter);
 
     bool valid_ = false;  // lines_ hold the conversion of the lines named by inKeys_
     ConversionOptions options_;

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "convert_line.h"
-
 namespace zorvane {
 
 namespace {
@@ -56,11 +54,10 @@ void LineBuffer::Append(const std::vector<std::string>& lines) {
     for (const auto& line : lines) Append(line);
 }
 
-void LineBuffer::AppendConverted(std::string_view line, const ConversionOptions& options,
-                               Encoding encoding) {
+void LineBuffer::AppendConverted(std::string_view line, const LineConverter& converter) {
     StartLine();
     char* const begin = Room(ConvertedRoom(line.size()));
-    char* const end = WriteConvertedLine(begin, line, options, encoding);
+    char* const end = converter.Write(begin, line);
     // The room holds what the conversion may write beyond its end: the break fits.
     std::memcpy(end, kBreak.data(), kBreak.size());
     size_ += static_cast<std::size_t>(end - begin) + kBreak.size();

@@ -5,8 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "encoding.h"
-#include "options.h"
+#include "convert_line.h"
 
 namespace zorvane {
 
@@ -20,9 +19,8 @@ public:
     void InsertFront(const std::vector<std::string>& lines);
     void Append(std::string_view line);
     void Append(const std::vector<std::string>& lines);
-    // ConvertLine(line, options, encoding), appended.
-    void AppendConverted(std::string_view line, const ConversionOptions& options,
-                         Encoding encoding = Encoding::Utf8);
+    // The line converted by converter, appended.
+    void AppendConverted(std::string_view line, const LineConverter& converter);
 
     std::size_t Count() const { return starts_.size(); }
     std::string_view operator[](std::size_t index) const;

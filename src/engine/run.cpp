@@ -9,9 +9,10 @@ void RunConversion(const RunInput& input, const TemplateSource& templates, const
     if (!input.lines.empty() && input.convertEnabled) {
         view.SetProgressMin(0);
         view.SetProgressMax(static_cast<int>(input.lines.size()) - 1);
+        const LineConverter converter(input.options, input.encoding);
         for (const std::string_view line : input.lines) {
             const std::size_t nul = line.find('\0');
-            outLines.AppendConverted(line.substr(0, nul), input.options, input.encoding);
+            outLines.AppendConverted(line.substr(0, nul), converter);
             view.StepProgress(1);
             if (nul != std::string_view::npos) break;
         }
