@@ -363,40 +363,47 @@ char* PutChecked(char* p, const unsigned char* bytes, std::uint32_t mayRunOn, bo
 // one copy of its text; where one may be, each byte picks its word by the
 // byte before it.  open is the state before the first byte and after the last.
 char* WalkBytes(char* p, const unsigned char* s, std::size_t n, const ActionTable& table,
-                const PlainTable& plain, bool& open) {
+                const PlainTable& plain, bool& openState) {
     const bool words = std::endian::native == std::endian::little && plain.packed;
-    for (std::size_t i = 0; i < n; i += 16) {
-        const std::size_t count = n - i < 16 ? n - i : 16;
+    // Copies of what the blocks read: a store through p may alias anything,
+    // so the compiler would read them from memory again after every block.
+    const bool checks = plain.checks;
+    bool open = openState;
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
         const unsigned char* const block = s + i;
-        std::uint32_t runsOn;
-        if (!plain.checks) {
-            runsOn = 0;
-        } else if (count == 16) {
-            runsOn = MayRunOn(block, open);
-        } else if (n >= 16) {
+        const std::uint32_t runsOn = checks ? MayRunOn(block, open) : 0;
+        if (runsOn == 0) {
+            p = PutPlain<16>(p, block, 16, plain);
+            open = plain.opens[block[15]] != 0;
+        } else if (words) {
+            p = PutChecked(p, block, runsOn, open, plain);
+        } else {
+            for (std::size_t k = 0; k < 16; ++k) p = Put(p, table[block[k]], open);
+        }
+    }
+    const std::size_t count = n - i;
+    if (count != 0) {
+        const unsigned char* const block = s + i;
+        std::uint32_t runsOn = 0;
+        if (checks && n >= 16) {
             // The last sixteen bytes of the text hold the rest, and the byte
             // before it.
             runsOn = MayRunOn(s + n - 16, 0) >> (16 - count);
-        } else {
+        } else if (checks) {
             unsigned char tail[16] = {};
             std::memcpy(tail, block, count);
             runsOn = MayRunOn(tail, open) & ((1u << count) - 1);
         }
         if (runsOn == 0) {
-            if (count == 16) {
-                p = PutPlain<16>(p, block, count, plain);
-            } else if (n >= 16 && words) {
-                p = PutTail(p, s + n - 16, count, plain);
-            } else {
-                p = PutPlain<0>(p, block, count, plain);
-            }
+            p = n >= 16 && words ? PutTail(p, s + n - 16, count, plain)
+                                 : PutPlain<0>(p, block, count, plain);
             open = plain.opens[block[count - 1]] != 0;
-        } else if (count == 16 && words) {
-            p = PutChecked(p, block, runsOn, open, plain);
         } else {
             for (std::size_t k = 0; k < count; ++k) p = Put(p, table[block[k]], open);
         }
     }
+    openState = open;
     return p;
 }
 
