@@ -87,23 +87,54 @@ ZORVANE_TARGET_SSSE3 inline std::uint64_t Word(const std::array<unsigned char, 8
     return word;
 }
 
-// Sixteen bytes at a time: ASCII and the Russian letters (А..я, Ё, ё), whose
-// Windows-1251 bytes follow from their UTF-8 by adding a constant.  Anything
-// else stops the run, « » too.
+// The second bytes after C2 whose characters (U+0080..U+00BF) Windows-1251
+// has, « » and the no-break space among them; each is its own byte there.
+// Entry k holds, for the second bytes with low four bits k, bit h - 8 for
+// high four bits h.
+struct C2Table {
+    alignas(16) std::array<unsigned char, 16> byLow;
+};
+
+const C2Table& C2Signs() {
+    static const C2Table table = [] {
+        C2Table t{};
+        for (unsigned x = 0x80; x < 0xC0; ++x) {
+            if (UnicodeToCp1251(x) == static_cast<int>(x))
+                t.byLow[x & 0x0F] |= static_cast<unsigned char>(1u << ((x >> 4) - 8));
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Sixteen bytes at a time: ASCII, the Russian letters (А..я, Ё, ё), whose
+// Windows-1251 bytes follow from their UTF-8 by adding a constant, and the
+// signs after C2 that the code page has, which keep their second byte.
+// Anything else stops the run.  As in the wide step below, the blocks do not
+// wait on each other's results: a character cut by a block's end is taken in
+// the block where it starts, and the next block only knows to skip its first
+// byte.
 ZORVANE_TARGET_SSSE3 Cp1251Prefix Ssse3(const unsigned char* s, std::size_t n, unsigned char* out,
                                         std::size_t room) {
     const PackTable& packs = Packs();
+    const __m128i c2ByLow =
+        _mm_load_si128(reinterpret_cast<const __m128i*>(C2Signs().byLow.data()));
+    // 1 << (h - 8) for the high four bits h of a second byte, 8..B.
+    const __m128i c2ByHigh = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 0, 0, 0, 0);
+    const __m128i low4 = _mm_set1_epi8(0x0F);
     std::size_t i = 0, w = 0;
+    std::uint32_t carry = 0;  // the block's first byte ends the last block's character
     while (i < n && room - w >= 64) {
-        const auto size = static_cast<std::uint32_t>(n - i < 16 ? n - i : 16);
+        const std::size_t left = n - i;
+        const std::uint32_t valid = left >= 16 ? 0xFFFFu : (1u << left) - 1;
+        const std::uint32_t nextValid = left >= 17 ? 0xFFFFu : (1u << (left - 1)) - 1;
         // The block and the byte after it, which a character at its last byte needs.
         unsigned char tail[17];
         const unsigned char* block = s + i;
-        if (n - i < 17) {
+        if (left < 17) {
             std::memset(tail, 0, sizeof(tail));
-            block = static_cast<unsigned char*>(std::memcpy(tail, block, n - i));
+            block = static_cast<unsigned char*>(std::memcpy(tail, block, left));
         }
-        const ShortUtf8 chars = ClassifyShortUtf8(block, size);
         const __m128i lead = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 1));
         const __m128i ascii = _mm_cmpgt_epi8(lead, _mm_set1_epi8(-1));
@@ -113,18 +144,26 @@ ZORVANE_TARGET_SSSE3 Cp1251Prefix Ssse3(const unsigned char* s, std::size_t n, u
         const __m128i b = _mm_and_si128(d1, In(next, 0x80, 0x10));  // р..я: D1 80..8F
         const __m128i yo = _mm_and_si128(d0, Is(next, 0x81));       // Ё
         const __m128i yo2 = _mm_and_si128(d1, Is(next, 0x91));      // ё
+        const __m128i high4 = _mm_and_si128(_mm_srli_epi16(next, 4), low4);
+        const __m128i inSet = _mm_and_si128(_mm_shuffle_epi8(c2ByLow, _mm_and_si128(next, low4)),
+                                            _mm_shuffle_epi8(c2ByHigh, high4));
+        const __m128i c2 =
+            _mm_andnot_si128(_mm_cmpeq_epi8(inSet, _mm_setzero_si128()), Is(lead, 0xC2));
         __m128i value = _mm_and_si128(ascii, lead);
         value = _mm_or_si128(value, _mm_and_si128(a, Add(next, 0xC0 - 0x90)));
         value = _mm_or_si128(value, _mm_and_si128(b, Add(next, 0xF0 - 0x80)));
         value = _mm_or_si128(value, _mm_and_si128(yo, _mm_set1_epi8(static_cast<char>(0xA8))));
         value = _mm_or_si128(value, _mm_and_si128(yo2, _mm_set1_epi8(static_cast<char>(0xB8))));
-        const auto known = static_cast<std::uint32_t>(_mm_movemask_epi8(
-            _mm_or_si128(_mm_or_si128(ascii, _mm_or_si128(a, b)), _mm_or_si128(yo, yo2))));
-        const std::uint32_t unknown = chars.starts & ~known;
-        const std::uint32_t take =
-            unknown != 0 ? std::min<std::uint32_t>(std::countr_zero(unknown), chars.size)
-                         : chars.size;
-        const std::uint32_t taken = chars.starts & ((1u << take) - 1);
+        value = _mm_or_si128(value, _mm_and_si128(c2, next));
+        const __m128i pairs =
+            _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(_mm_or_si128(yo, yo2), c2));
+        const auto two = static_cast<std::uint32_t>(_mm_movemask_epi8(pairs)) & nextValid;
+        const std::uint32_t starts =
+            (static_cast<std::uint32_t>(_mm_movemask_epi8(ascii)) & valid) | two;
+        // Any byte neither a taken character nor the second byte of one.
+        const std::uint32_t other = valid & ~(starts | (two << 1) | carry);
+        const std::uint32_t taken =
+            other == 0 ? starts : starts & ((1u << std::countr_zero(other)) - 1);
         // Each half packed by its mask, the second after the first; the
         // second half's order reads bytes 8 to 15 (its 0x80s stay zeros).
         const __m128i order =
@@ -136,11 +175,11 @@ ZORVANE_TARGET_SSSE3 Cp1251Prefix Ssse3(const unsigned char* s, std::size_t n, u
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + w), packed);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + w + low), _mm_srli_si128(packed, 8));
         w += low + static_cast<std::size_t>(_mm_popcnt_u32(taken >> 8));
-        i += take;
-        // What stopped the block begins the next one, unless it stops that too.
-        if (take == 0) return {i, w, true};
+        if (other != 0) return {i + static_cast<std::size_t>(std::countr_zero(other)), w, true};
+        carry = two >> 15;
+        i += 16;
     }
-    return {i, w, false};
+    return {i < n ? i + carry : n, w, false};
 }
 
 // The Windows-1251 bytes of the two-byte characters after each lead byte
