@@ -182,6 +182,100 @@ ZORVANE_TARGET_SSSE3 Cp1251Prefix Ssse3(const unsigned char* s, std::size_t n, u
     return {i < n ? i + carry : n, w, false};
 }
 
+#define ZORVANE_TARGET_AVX2 __attribute__((target("avx2,popcnt")))
+
+ZORVANE_TARGET_AVX2 inline __m256i Is(__m256i v, int c) {
+    return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(c)));
+}
+
+ZORVANE_TARGET_AVX2 inline __m256i In(__m256i v, int first, int count) {
+    const __m256i shifted = _mm256_add_epi8(v, _mm256_set1_epi8(static_cast<char>(0x80 - first)));
+    return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(-128 + count)), shifted);
+}
+
+ZORVANE_TARGET_AVX2 inline __m256i Add(__m256i v, int k) {
+    return _mm256_add_epi8(v, _mm256_set1_epi8(static_cast<char>(k)));
+}
+
+// The SSSE3 step's characters, 32 bytes at a time, for the many processors
+// that have AVX2 and not AVX-512.  The shuffles work within each 16-byte
+// half, so the look-ups are in both halves and each quarter packs on its own.
+ZORVANE_TARGET_AVX2 Cp1251Prefix Avx2(const unsigned char* s, std::size_t n, unsigned char* out,
+                                      std::size_t room) {
+    const PackTable& packs = Packs();
+    const __m256i c2ByLow = _mm256_broadcastsi128_si256(
+        _mm_load_si128(reinterpret_cast<const __m128i*>(C2Signs().byLow.data())));
+    const __m256i c2ByHigh = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 0, 0, 0, 0, 0, 0,
+                                              0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 0, 0, 0, 0);
+    const __m256i low4 = _mm256_set1_epi8(0x0F);
+    std::size_t i = 0, w = 0;
+    std::uint32_t carry = 0;  // the block's first byte ends the last block's character
+    while (i < n && room - w >= 64) {
+        const std::size_t left = n - i;
+        const std::uint32_t valid = left >= 32 ? 0xFFFFFFFFu : (1u << left) - 1;
+        const std::uint32_t nextValid = left >= 33 ? 0xFFFFFFFFu : (1u << (left - 1)) - 1;
+        unsigned char tail[33];
+        const unsigned char* block = s + i;
+        if (left < 33) {
+            std::memset(tail, 0, sizeof(tail));
+            block = static_cast<unsigned char*>(std::memcpy(tail, block, left));
+        }
+        const __m256i lead = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 1));
+        const __m256i ascii = _mm256_cmpgt_epi8(lead, _mm256_set1_epi8(-1));
+        const __m256i d0 = Is(lead, 0xD0);
+        const __m256i d1 = Is(lead, 0xD1);
+        const __m256i a = _mm256_and_si256(d0, In(next, 0x90, 0x30));
+        const __m256i b = _mm256_and_si256(d1, In(next, 0x80, 0x10));
+        const __m256i yo = _mm256_and_si256(d0, Is(next, 0x81));
+        const __m256i yo2 = _mm256_and_si256(d1, Is(next, 0x91));
+        const __m256i high4 = _mm256_and_si256(_mm256_srli_epi16(next, 4), low4);
+        const __m256i inSet =
+            _mm256_and_si256(_mm256_shuffle_epi8(c2ByLow, _mm256_and_si256(next, low4)),
+                             _mm256_shuffle_epi8(c2ByHigh, high4));
+        const __m256i c2 =
+            _mm256_andnot_si256(_mm256_cmpeq_epi8(inSet, _mm256_setzero_si256()), Is(lead, 0xC2));
+        __m256i value = _mm256_and_si256(ascii, lead);
+        value = _mm256_or_si256(value, _mm256_and_si256(a, Add(next, 0xC0 - 0x90)));
+        value = _mm256_or_si256(value, _mm256_and_si256(b, Add(next, 0xF0 - 0x80)));
+        value =
+            _mm256_or_si256(value, _mm256_and_si256(yo, _mm256_set1_epi8(static_cast<char>(0xA8))));
+        value = _mm256_or_si256(value,
+                                _mm256_and_si256(yo2, _mm256_set1_epi8(static_cast<char>(0xB8))));
+        value = _mm256_or_si256(value, _mm256_and_si256(c2, next));
+        const __m256i pairs =
+            _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(_mm256_or_si256(yo, yo2), c2));
+        const auto two = static_cast<std::uint32_t>(_mm256_movemask_epi8(pairs)) & nextValid;
+        const std::uint32_t starts =
+            (static_cast<std::uint32_t>(_mm256_movemask_epi8(ascii)) & valid) | two;
+        const std::uint32_t other = valid & ~(starts | (two << 1) | carry);
+        const std::uint32_t taken =
+            other == 0 ? starts : starts & ((1u << std::countr_zero(other)) - 1);
+        // Each quarter's order reads its own eight bytes of its half.
+        const __m256i order = _mm256_add_epi8(
+            _mm256_set_epi64x(static_cast<long long>(Word(packs.order[taken >> 24])),
+                              static_cast<long long>(Word(packs.order[(taken >> 16) & 0xFF])),
+                              static_cast<long long>(Word(packs.order[(taken >> 8) & 0xFF])),
+                              static_cast<long long>(Word(packs.order[taken & 0xFF]))),
+            _mm256_set_epi64x(0x0808080808080808, 0, 0x0808080808080808, 0));
+        const __m256i packed = _mm256_shuffle_epi8(value, order);
+        const __m128i first = _mm256_castsi256_si128(packed);
+        const __m128i second = _mm256_extracti128_si256(packed, 1);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + w), first);
+        w += static_cast<std::size_t>(_mm_popcnt_u32(taken & 0xFF));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + w), _mm_srli_si128(first, 8));
+        w += static_cast<std::size_t>(_mm_popcnt_u32((taken >> 8) & 0xFF));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + w), second);
+        w += static_cast<std::size_t>(_mm_popcnt_u32((taken >> 16) & 0xFF));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + w), _mm_srli_si128(second, 8));
+        w += static_cast<std::size_t>(_mm_popcnt_u32(taken >> 24));
+        if (other != 0) return {i + static_cast<std::size_t>(std::countr_zero(other)), w, true};
+        carry = two >> 31;
+        i += 32;
+    }
+    return {i < n ? i + carry : n, w, false};
+}
+
 // The Windows-1251 bytes of the two-byte characters after each lead byte
 // that has any, by the low six bits of the second byte; 0 where the code
 // page lacks the character.
@@ -268,7 +362,7 @@ ZORVANE_TARGET_WIDE Cp1251Prefix Wide(const unsigned char* s, std::size_t n, uns
 using Step = Cp1251Prefix (*)(const unsigned char*, std::size_t, unsigned char*, std::size_t);
 
 // The widest step this processor has, unless ZORVANE_SIMD names a narrower
-// one ("ssse3", "none"), for tests and for comparing them.
+// one ("avx2", "ssse3", "none"), for tests and for comparing them.
 Step ChooseStep() {
     const char* const want = std::getenv("ZORVANE_SIMD");
     const std::string_view name = want != nullptr ? want : "";
@@ -279,6 +373,9 @@ Step ChooseStep() {
         __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
         __builtin_cpu_supports("bmi2"))
         return Wide;
+    if ((name.empty() || name == "avx2") && __builtin_cpu_supports("avx2") &&
+        __builtin_cpu_supports("popcnt"))
+        return Avx2;
     if (__builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt")) return Ssse3;
 #endif
     return Scalar;

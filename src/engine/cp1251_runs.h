@@ -9,11 +9,11 @@ namespace zorvane {
 // has room bytes: a run that the byte walk can take.  It stops before the
 // first other character, and where less than 64 bytes of room are left.
 // With AVX-512 (VBMI2) it takes 64 bytes a step and every such character;
-// with SSSE3 16 bytes a step and only ASCII, the Russian letters and the
-// signs after C2 (« », the no-break space), which are most of such text;
-// else one character a step.  ZORVANE_SIMD=ssse3 or
-// ZORVANE_SIMD=none in the environment picks a narrower step, so that each
-// can be tested on any machine.
+// with AVX2 32 bytes a step, and with SSSE3 16, and only ASCII, the Russian
+// letters and the signs after C2 (« », the no-break space), which are most
+// of such text; else one character a step.  ZORVANE_SIMD=avx2, ssse3 or none
+// in the environment picks a narrower step, so that each can be tested on
+// any machine that has it.
 struct Cp1251Prefix {
     std::size_t read, written;
     bool stopped;  // at a character it does not take, rather than the end or the room's
