@@ -491,8 +491,11 @@ LineConverter::LineConverter(const ConversionOptions& o, Encoding encoding)
 
 char* LineConverter::Write(char* out, std::string_view line) const {
     char* p = out;
-    std::memcpy(p, prefix_.data(), prefix_.size());
-    p += prefix_.size();
+    // Most runs have no wrapping: no call to copy nothing.
+    if (!prefix_.empty()) {
+        std::memcpy(p, prefix_.data(), prefix_.size());
+        p += prefix_.size();
+    }
     char* const body = p;
     if (utf8_) {
         p = Utf8Walk(*tables_, semi_, hex_).Line(p, line);
@@ -504,6 +507,7 @@ char* LineConverter::Write(char* out, std::string_view line) const {
     // echo prints the lines with nothing between them: an open reference at the
     // end would swallow a digit that starts the next line.
     if (phpEnd_ && EndsInOpenReference(std::string_view(body, p - body))) *p++ = ';';
+    if (suffix_.empty()) return p;
     std::memcpy(p, suffix_.data(), suffix_.size());
     return p + suffix_.size();
 }
@@ -513,9 +517,7 @@ char* WriteConvertedLine(char* out, std::string_view line, const ConversionOptio
     return LineConverter(o, encoding).Write(out, line);
 }
 
-std::size_t ConvertedRoom(std::size_t lineSize) {
-    return kMostFrame + lineSize * kMostOutputPerByte + 1 + kSlack;
-}
+static_assert(ConvertedRoom(0) == kMostFrame + 1 + kSlack);
 
 void AppendConvertedLine(std::string& out, std::string_view line, const ConversionOptions& o,
                          Encoding encoding) {

@@ -26,8 +26,11 @@ void AppendConvertedLine(std::string& out, std::string_view line, const Conversi
                          Encoding encoding = Encoding::Utf8);
 
 // The room WriteConvertedLine needs for a line of lineSize bytes: its longest
-// result and what its fixed-size copies write beyond it.
-std::size_t ConvertedRoom(std::size_t lineSize);
+// result (the wrapping, 64 bytes with room to spare; every byte's longest
+// form; a PHP terminator) and the 16 bytes its fixed-size copies write beyond it.
+constexpr std::size_t ConvertedRoom(std::size_t lineSize) {
+    return 64 + lineSize * kMostOutputPerByte + 1 + 16;
+}
 
 // The same conversion written at out, which has ConvertedRoom(line.size())
 // bytes of room; returns the end of the result.  For a caller with storage of
@@ -47,8 +50,7 @@ public:
 
 private:
     const LineTables* tables_;
-    // Empty but never null: memcpy takes no null pointer, not even for 0 bytes.
-    std::string_view prefix_ = "", suffix_ = "";
+    std::string_view prefix_, suffix_;
     bool utf8_, phpEnd_, semi_, hex_;
 };
 
