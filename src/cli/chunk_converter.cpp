@@ -14,17 +14,10 @@ constexpr char kPartEnd = '\x01';
 }  // namespace
 
 ChunkConverter::ChunkConverter(const ConversionOptions& options, Encoding encoding, bool lf)
-    : options_(options), converter_(options, encoding), eol_(lf ? "\n" : "\r\n") {
-    // A control byte converts to itself in every mode, so what stands around
-    // it is the wrapping: list item, echo, or nothing.
-    const std::string wrapped = ConvertLine(std::string_view(&kPartEnd, 1), options_);
-    const std::size_t marker = wrapped.find(kPartEnd);
-    prefix_ = wrapped.substr(0, marker);
-    suffix_ = wrapped.substr(marker + 1);
-}
+    : converter_(options, encoding), eol_(lf ? "\n" : "\r\n") {}
 
 std::size_t ChunkConverter::LineGrowth() const {
-    return prefix_.size() + 1 + suffix_.size() + eol_.size();
+    return converter_.Prefix().size() + 1 + converter_.Suffix().size() + eol_.size();
 }
 
 void ChunkConverter::AppendConverted(ByteBuffer& out, std::string_view line) const {
@@ -59,12 +52,12 @@ void ChunkConverter::Piece(std::string_view bytes, bool endsLine) {
     // The part that goes on a line cut without a safe place converts behind
     // the context, whose own output is dropped with the prefix.
     const bool behindContext = dropPrefix_ && !context_.empty();
-    std::size_t from = dropPrefix_ ? prefix_.size() : 0;
+    std::size_t from = dropPrefix_ ? converter_.Prefix().size() : 0;
     if (behindContext) {
         part_.assign(context_);
         part_ += kPartEnd;
         AppendConverted(scratch_, part_);
-        from += scratch_.size() - prefix_.size() - suffix_.size() - 1;
+        from += scratch_.size() - converter_.Prefix().size() - converter_.Suffix().size() - 1;
         scratch_.Clear();
         part_.assign(context_);
     } else {
@@ -81,7 +74,7 @@ void ChunkConverter::Piece(std::string_view bytes, bool endsLine) {
         part_ += bytes;
         if (!endsLine) part_ += kPartEnd;
         AppendConverted(scratch_, part_);
-        to = endsLine ? scratch_.size() : scratch_.size() - suffix_.size() - 1;
+        to = endsLine ? scratch_.size() : scratch_.size() - converter_.Suffix().size() - 1;
     }
     out_->Append(scratch_.View().substr(from, to - from));
     if (endsLine) out_->Append(eol_);

@@ -34,10 +34,8 @@ private:
     // The line's output appended to out, written in out's room.
     void AppendConverted(ByteBuffer& out, std::string_view line) const;
 
-    ConversionOptions options_;
     LineConverter converter_;
     std::string_view eol_;
-    std::string prefix_, suffix_;  // what the engine wraps around a line's body
     ByteBuffer scratch_;
     std::string part_;     // a part of a line, with what goes around it
     std::string context_;  // the chunk's context, for its first piece

@@ -41,11 +41,6 @@ struct alignas(16) Action {
 
 using ActionTable = std::array<Action, 256>;
 
-// What the fixed-size copies may write beyond a line's end.
-constexpr std::size_t kSlack = 16;
-// The longest list item opening and closing, with room to spare.
-constexpr std::size_t kMostFrame = 64;
-
 bool IsHexLetter(unsigned char c) { return (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool IsMarkup(unsigned char c) { return c == '<' || c == '>' || c == '&' || c == '"'; }
 
@@ -517,8 +512,6 @@ char* WriteConvertedLine(char* out, std::string_view line, const ConversionOptio
     return LineConverter(o, encoding).Write(out, line);
 }
 
-static_assert(ConvertedRoom(0) == kMostFrame + 1 + kSlack);
-
 void AppendConvertedLine(std::string& out, std::string_view line, const ConversionOptions& o,
                          Encoding encoding) {
     const std::size_t start = out.size();
@@ -536,7 +529,7 @@ std::string ConvertLine(std::string_view line, const ConversionOptions& options,
 }
 
 std::string AsciiOnly(std::string_view cp1251Line, const ConversionOptions& o) {
-    std::string out(cp1251Line.size() * kMostOutputPerByte + kSlack, '\0');
+    std::string out(cp1251Line.size() * kMostOutputPerByte + kWriteSlack, '\0');
     char* const begin = out.data();
     out.resize(static_cast<std::size_t>(WalkActions(begin, cp1251Line, PassTableFor(o)) - begin));
     return out;

@@ -25,11 +25,16 @@ std::string ConvertLine(std::string_view line, const ConversionOptions& options,
 void AppendConvertedLine(std::string& out, std::string_view line, const ConversionOptions& options,
                          Encoding encoding = Encoding::Utf8);
 
+// The longest list item opening and closing together, with room to spare.
+inline constexpr std::size_t kMostWrapping = 64;
+// What the conversion's fixed-size copies may write beyond its end.
+inline constexpr std::size_t kWriteSlack = 16;
+
 // The room WriteConvertedLine needs for a line of lineSize bytes: its longest
-// result (the wrapping, 64 bytes with room to spare; every byte's longest
-// form; a PHP terminator) and the 16 bytes its fixed-size copies write beyond it.
+// result (the wrapping, every byte's longest form, a PHP terminator) and what
+// its fixed-size copies write beyond it.
 constexpr std::size_t ConvertedRoom(std::size_t lineSize) {
-    return 64 + lineSize * kMostOutputPerByte + 1 + 16;
+    return kMostWrapping + lineSize * kMostOutputPerByte + 1 + kWriteSlack;
 }
 
 // The same conversion written at out, which has ConvertedRoom(line.size())
@@ -47,6 +52,9 @@ class LineConverter {
 public:
     explicit LineConverter(const ConversionOptions& options, Encoding encoding = Encoding::Utf8);
     char* Write(char* out, std::string_view line) const;
+    // What Write puts around every line's body: list item or echo, or nothing.
+    std::string_view Prefix() const { return prefix_; }
+    std::string_view Suffix() const { return suffix_; }
 
 private:
     const LineTables* tables_;
