@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "encoding.h"
@@ -42,6 +43,54 @@ Cp1251Prefix Scalar(const unsigned char* s, std::size_t n, unsigned char* out, s
     }
     return {i, w, false};
 }
+
+// The vector steps' bookkeeping, which is the same at every width: masks
+// with a bit per byte of a block.
+
+// The first n bits, n up to the mask's width or more.
+template <class Mask>
+constexpr Mask Below(std::size_t n) {
+    return n >= std::numeric_limits<Mask>::digits ? static_cast<Mask>(~Mask{0})
+                                                  : static_cast<Mask>((Mask{1} << n) - 1);
+}
+
+// What a block takes, from where the characters a step knows begin: ascii
+// (one byte each) and two (two bytes each, the second one next), both within
+// the text.  carry is 1 when the block's first byte ends the last block's
+// character.  The run stops at the first byte that is neither such a
+// character nor the second byte of one.
+template <class Mask>
+struct BlockTake {
+    Mask taken;  // the first bytes of the characters taken
+    Mask stop;   // where the run stops; 0 when it goes on
+    Mask carry;  // for the next block
+};
+
+template <class Mask>
+BlockTake<Mask> TakeBlock(Mask valid, Mask ascii, Mask two, Mask carry) {
+    const auto starts = static_cast<Mask>(ascii | two);
+    const auto stop = static_cast<Mask>(valid & ~(starts | (two << 1) | carry));
+    const auto taken = static_cast<Mask>(
+        stop == 0 ? starts
+                  : starts & Below<Mask>(static_cast<std::size_t>(std::countr_zero(stop))));
+    return {taken, stop, static_cast<Mask>(two >> (std::numeric_limits<Mask>::digits - 1))};
+}
+
+// The width bytes of a block and the one after it, which a character at its
+// last byte needs: near the text's end (left bytes) a zero-padded copy, so
+// that nothing past the text is read.
+template <std::size_t Width>
+class BlockBytes {
+public:
+    const unsigned char* At(const unsigned char* s, std::size_t left) {
+        if (left > Width) return s;
+        std::memset(copy_, 0, sizeof(copy_));
+        return static_cast<unsigned char*>(std::memcpy(copy_, s, left));
+    }
+
+private:
+    unsigned char copy_[Width + 1];
+};
 
 #if defined(ZORVANE_X86_STEPS)
 
@@ -87,6 +136,25 @@ ZORVANE_TARGET_SSSE3 inline std::uint64_t Word(const std::array<unsigned char, 8
     return word;
 }
 
+// The shuffle that packs the bytes of sixteen whose bits are set in taken,
+// each half by its own mask; the second half's order reads bytes 8 to 15
+// (its 0x80s stay zeros).
+ZORVANE_TARGET_SSSE3 inline __m128i PackOrder(const PackTable& packs, std::uint32_t taken) {
+    return _mm_add_epi8(_mm_set_epi64x(static_cast<long long>(Word(packs.order[taken >> 8 & 0xFF])),
+                                       static_cast<long long>(Word(packs.order[taken & 0xFF]))),
+                        _mm_set_epi64x(0x0808080808080808, 0));
+}
+
+// Sixteen bytes packed by PackOrder(taken) to out + w, the second half after
+// the first; returns the new w.
+ZORVANE_TARGET_SSSE3 inline std::size_t StorePacked(unsigned char* out, std::size_t w,
+                                                    __m128i packed, std::uint32_t taken) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + w), packed);
+    w += static_cast<std::size_t>(_mm_popcnt_u32(taken & 0xFF));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + w), _mm_srli_si128(packed, 8));
+    return w + static_cast<std::size_t>(_mm_popcnt_u32(taken >> 8 & 0xFF));
+}
+
 // The second bytes after C2 whose characters (U+0080..U+00BF) Windows-1251
 // has, « » and the no-break space among them; each is its own byte there.
 // Entry k holds, for the second bytes with low four bits k, bit h - 8 for
@@ -122,19 +190,14 @@ ZORVANE_TARGET_SSSE3 Cp1251Prefix Ssse3(const unsigned char* s, std::size_t n, u
     // 1 << (h - 8) for the high four bits h of a second byte, 8..B.
     const __m128i c2ByHigh = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 0, 0, 0, 0);
     const __m128i low4 = _mm_set1_epi8(0x0F);
+    BlockBytes<16> bytes;
     std::size_t i = 0, w = 0;
-    std::uint32_t carry = 0;  // the block's first byte ends the last block's character
+    std::uint16_t carry = 0;
     while (i < n && room - w >= 64) {
         const std::size_t left = n - i;
-        const std::uint32_t valid = left >= 16 ? 0xFFFFu : (1u << left) - 1;
-        const std::uint32_t nextValid = left >= 17 ? 0xFFFFu : (1u << (left - 1)) - 1;
-        // The block and the byte after it, which a character at its last byte needs.
-        unsigned char tail[17];
-        const unsigned char* block = s + i;
-        if (left < 17) {
-            std::memset(tail, 0, sizeof(tail));
-            block = static_cast<unsigned char*>(std::memcpy(tail, block, left));
-        }
+        const auto valid = Below<std::uint16_t>(left);
+        const auto nextValid = Below<std::uint16_t>(left - 1);
+        const unsigned char* const block = bytes.At(s + i, left);
         const __m128i lead = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 1));
         const __m128i ascii = _mm_cmpgt_epi8(lead, _mm_set1_epi8(-1));
@@ -157,26 +220,13 @@ ZORVANE_TARGET_SSSE3 Cp1251Prefix Ssse3(const unsigned char* s, std::size_t n, u
         value = _mm_or_si128(value, _mm_and_si128(c2, next));
         const __m128i pairs =
             _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(_mm_or_si128(yo, yo2), c2));
-        const auto two = static_cast<std::uint32_t>(_mm_movemask_epi8(pairs)) & nextValid;
-        const std::uint32_t starts =
-            (static_cast<std::uint32_t>(_mm_movemask_epi8(ascii)) & valid) | two;
-        // Any byte neither a taken character nor the second byte of one.
-        const std::uint32_t other = valid & ~(starts | (two << 1) | carry);
-        const std::uint32_t taken =
-            other == 0 ? starts : starts & ((1u << std::countr_zero(other)) - 1);
-        // Each half packed by its mask, the second after the first; the
-        // second half's order reads bytes 8 to 15 (its 0x80s stay zeros).
-        const __m128i order =
-            _mm_add_epi8(_mm_set_epi64x(static_cast<long long>(Word(packs.order[taken >> 8])),
-                                        static_cast<long long>(Word(packs.order[taken & 0xFF]))),
-                         _mm_set_epi64x(0x0808080808080808, 0));
-        const __m128i packed = _mm_shuffle_epi8(value, order);
-        const auto low = static_cast<std::size_t>(_mm_popcnt_u32(taken & 0xFF));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + w), packed);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + w + low), _mm_srli_si128(packed, 8));
-        w += low + static_cast<std::size_t>(_mm_popcnt_u32(taken >> 8));
-        if (other != 0) return {i + static_cast<std::size_t>(std::countr_zero(other)), w, true};
-        carry = two >> 15;
+        const auto two = static_cast<std::uint16_t>(_mm_movemask_epi8(pairs) & nextValid);
+        const auto take = TakeBlock<std::uint16_t>(
+            valid, static_cast<std::uint16_t>(_mm_movemask_epi8(ascii) & valid), two, carry);
+        w = StorePacked(out, w, _mm_shuffle_epi8(value, PackOrder(packs, take.taken)), take.taken);
+        if (take.stop != 0)
+            return {i + static_cast<std::size_t>(std::countr_zero(take.stop)), w, true};
+        carry = take.carry;
         i += 16;
     }
     return {i < n ? i + carry : n, w, false};
@@ -208,18 +258,14 @@ ZORVANE_TARGET_AVX2 Cp1251Prefix Avx2(const unsigned char* s, std::size_t n, uns
     const __m256i c2ByHigh = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 0, 0, 0, 0, 0, 0,
                                               0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 0, 0, 0, 0);
     const __m256i low4 = _mm256_set1_epi8(0x0F);
+    BlockBytes<32> bytes;
     std::size_t i = 0, w = 0;
-    std::uint32_t carry = 0;  // the block's first byte ends the last block's character
+    std::uint32_t carry = 0;
     while (i < n && room - w >= 64) {
         const std::size_t left = n - i;
-        const std::uint32_t valid = left >= 32 ? 0xFFFFFFFFu : (1u << left) - 1;
-        const std::uint32_t nextValid = left >= 33 ? 0xFFFFFFFFu : (1u << (left - 1)) - 1;
-        unsigned char tail[33];
-        const unsigned char* block = s + i;
-        if (left < 33) {
-            std::memset(tail, 0, sizeof(tail));
-            block = static_cast<unsigned char*>(std::memcpy(tail, block, left));
-        }
+        const auto valid = Below<std::uint32_t>(left);
+        const auto nextValid = Below<std::uint32_t>(left - 1);
+        const unsigned char* const block = bytes.At(s + i, left);
         const __m256i lead = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
         const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 1));
         const __m256i ascii = _mm256_cmpgt_epi8(lead, _mm256_set1_epi8(-1));
@@ -246,31 +292,17 @@ ZORVANE_TARGET_AVX2 Cp1251Prefix Avx2(const unsigned char* s, std::size_t n, uns
         const __m256i pairs =
             _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(_mm256_or_si256(yo, yo2), c2));
         const auto two = static_cast<std::uint32_t>(_mm256_movemask_epi8(pairs)) & nextValid;
-        const std::uint32_t starts =
-            (static_cast<std::uint32_t>(_mm256_movemask_epi8(ascii)) & valid) | two;
-        const std::uint32_t other = valid & ~(starts | (two << 1) | carry);
-        const std::uint32_t taken =
-            other == 0 ? starts : starts & ((1u << std::countr_zero(other)) - 1);
-        // Each quarter's order reads its own eight bytes of its half.
-        const __m256i order = _mm256_add_epi8(
-            _mm256_set_epi64x(static_cast<long long>(Word(packs.order[taken >> 24])),
-                              static_cast<long long>(Word(packs.order[(taken >> 16) & 0xFF])),
-                              static_cast<long long>(Word(packs.order[(taken >> 8) & 0xFF])),
-                              static_cast<long long>(Word(packs.order[taken & 0xFF]))),
-            _mm256_set_epi64x(0x0808080808080808, 0, 0x0808080808080808, 0));
+        const auto take = TakeBlock<std::uint32_t>(
+            valid, static_cast<std::uint32_t>(_mm256_movemask_epi8(ascii)) & valid, two, carry);
+        // Each half packs as the SSSE3 step packs its sixteen bytes.
+        const __m256i order = _mm256_set_m128i(PackOrder(packs, take.taken >> 16),
+                                               PackOrder(packs, take.taken & 0xFFFF));
         const __m256i packed = _mm256_shuffle_epi8(value, order);
-        const __m128i first = _mm256_castsi256_si128(packed);
-        const __m128i second = _mm256_extracti128_si256(packed, 1);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + w), first);
-        w += static_cast<std::size_t>(_mm_popcnt_u32(taken & 0xFF));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + w), _mm_srli_si128(first, 8));
-        w += static_cast<std::size_t>(_mm_popcnt_u32((taken >> 8) & 0xFF));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + w), second);
-        w += static_cast<std::size_t>(_mm_popcnt_u32((taken >> 16) & 0xFF));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + w), _mm_srli_si128(second, 8));
-        w += static_cast<std::size_t>(_mm_popcnt_u32(taken >> 24));
-        if (other != 0) return {i + static_cast<std::size_t>(std::countr_zero(other)), w, true};
-        carry = two >> 31;
+        w = StorePacked(out, w, _mm256_castsi256_si128(packed), take.taken & 0xFFFF);
+        w = StorePacked(out, w, _mm256_extracti128_si256(packed, 1), take.taken >> 16);
+        if (take.stop != 0)
+            return {i + static_cast<std::size_t>(std::countr_zero(take.stop)), w, true};
+        carry = take.carry;
         i += 32;
     }
     return {i < n ? i + carry : n, w, false};
@@ -304,10 +336,6 @@ const LeadTables& Leads() {
 #define ZORVANE_TARGET_WIDE \
     __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
 
-ZORVANE_TARGET_WIDE inline __mmask64 Below(std::size_t n) {
-    return _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(n < 64 ? n : 64));
-}
-
 ZORVANE_TARGET_WIDE inline __mmask64 Is(__m512i v, int c) {
     return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(static_cast<char>(c)));
 }
@@ -330,8 +358,8 @@ ZORVANE_TARGET_WIDE Cp1251Prefix Wide(const unsigned char* s, std::size_t n, uns
     std::uint64_t carry = 0;
     while (i < n && room - w >= 64) {
         // Masked loads read nothing past the text.
-        const __mmask64 valid = Below(n - i);
-        const __mmask64 nextValid = Below(n - i - 1);
+        const __mmask64 valid = Below<std::uint64_t>(n - i);
+        const __mmask64 nextValid = Below<std::uint64_t>(n - i - 1);
         const __m512i v = _mm512_maskz_loadu_epi8(valid, s + i);
         const __m512i next = _mm512_maskz_loadu_epi8(nextValid, s + i + 1);
         const __mmask64 ascii = valid & ~_mm512_movepi8_mask(v);
@@ -344,14 +372,11 @@ ZORVANE_TARGET_WIDE Cp1251Prefix Wide(const unsigned char* s, std::size_t n, uns
         value = _mm512_mask_permutexvar_epi8(value, Is(v, 0xD2), next, d2);
         const __mmask64 two = _mm512_test_epi8_mask(value, value) & nextCont;
         value = _mm512_mask_mov_epi8(value, ascii, v);
-        const __mmask64 starts = ascii | two;
-        // Any byte neither a taken character nor the second byte of one.
-        const __mmask64 other = valid & ~(starts | (two << 1) | carry);
-        const __mmask64 taken = other == 0 ? starts : starts & Below(_tzcnt_u64(other));
-        _mm512_storeu_si512(out + w, _mm512_maskz_compress_epi8(taken, value));
-        w += static_cast<std::size_t>(_mm_popcnt_u64(taken));
-        if (other != 0) return {i + _tzcnt_u64(other), w, true};
-        carry = two >> 63;
+        const auto take = TakeBlock<std::uint64_t>(valid, ascii, two, carry);
+        _mm512_storeu_si512(out + w, _mm512_maskz_compress_epi8(take.taken, value));
+        w += static_cast<std::size_t>(_mm_popcnt_u64(take.taken));
+        if (take.stop != 0) return {i + _tzcnt_u64(take.stop), w, true};
+        carry = take.carry;
         i += 64;
     }
     return {i < n ? i + carry : n, w, false};
