@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/atomic_file.h"
+#include "platform/files/atomic_file.h"
 
 namespace zorvane::cli {
 

@@ -1,9 +1,8 @@
-#include <QFile>
 #include <iostream>
 #include <new>
 
 #include "cli/cli.h"
-#include "platform/core/app_paths.h"
+#include "platform/files/folders.h"
 
 int main(int argc, char** argv) {
     using namespace zorvane::cli;
@@ -12,7 +11,8 @@ int main(int argc, char** argv) {
         // else the user's config folder, then the installed samples.
         const auto programDir = ProgramDirectory(argc > 0 ? argv[0] : nullptr);
         const Invocation call = ParseArguments(
-            argc, argv, zorvane::platform::TemplateFolders(QFile::decodeName(programDir.c_str())),
+            argc, argv,
+            zorvane::platform::TemplateFolders(programDir, zorvane::platform::XdgEnvironment::Current()),
             std::cout, std::cerr);
         if (!call.settings) return call.exitStatus;
         return Convert(*call.settings, std::cerr);

@@ -10,7 +10,7 @@
 
 #include "cli/document_output.h"
 #include "cli/failure.h"
-#include "platform/core/template_reader.h"
+#include "platform/files/template_reader.h"
 
 namespace zorvane::cli {
 

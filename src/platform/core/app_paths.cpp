@@ -9,11 +9,23 @@ namespace zorvane::platform {
 
 namespace {
 
-const QString kFolderName = QStringLiteral("zorvane");
+QString Own(const QString& folder) {
+    return QDir::cleanPath(folder + QLatin1Char('/') + QLatin1String(kOwnFolderName));
+}
+
+// Qt 6.4 takes a relative XDG path as it stands and puts "/" for a missing
+// HOME; where the XDG rules find no folder there is none, and where Qt's is
+// relative the rule's stands.
+QString Checked(QStandardPaths::StandardLocation location,
+                const std::optional<std::string>& rule) {
+    if (!rule) return {};
+    const QString qt = QStandardPaths::writableLocation(location);
+    return QDir::isAbsolutePath(qt) ? QDir::cleanPath(qt) : QFile::decodeName(rule->c_str());
+}
 
 QString ConfigFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QLatin1Char('/') + kFolderName;
+    return Checked(QStandardPaths::GenericConfigLocation,
+                   ConfigHome(XdgEnvironment::Current()));
 }
 
 }  // namespace
@@ -23,18 +35,33 @@ bool IsPortable(const QString& programDir) {
 }
 
 QString SettingsFile(const QString& programDir) {
-    const QString folder = IsPortable(programDir) ? programDir : ConfigFolder();
-    return folder + QLatin1Char('/') + QLatin1String(kSettingsFileName);
+    if (IsPortable(programDir))
+        return programDir + QLatin1Char('/') + QLatin1String(kSettingsFileName);
+    const QString config = ConfigFolder();
+    if (config.isEmpty()) return {};
+    return Own(config) + QLatin1Char('/') + QLatin1String(kSettingsFileName);
+}
+
+QString SettingsProblem(const QString& programDir) {
+    if (!SettingsFile(programDir).isEmpty()) return {};
+    return QString::fromUtf8(
+        "Нет домашней папки: переменная HOME не задана или задана не полным путём, и "
+        "XDG_CONFIG_HOME тоже. Файл настроек негде сохранить.");
 }
 
 bool MakeSettingsFolder(const QString& programDir) {
-    return QDir().mkpath(QFileInfo(SettingsFile(programDir)).path());
+    const QString file = SettingsFile(programDir);
+    return !file.isEmpty() && MakeFolders(QFile::encodeName(QFileInfo(file).path()).toStdString()) == 0;
 }
 
 std::vector<std::filesystem::path> TemplateFolders(const QString& programDir) {
-    const QStringList folders = IsPortable(programDir)
-                                    ? QStringList{programDir}
-                                    : QStringList{ConfigFolder()} + DataFolders(programDir);
+    QStringList folders;
+    if (IsPortable(programDir)) {
+        folders << programDir;
+    } else {
+        if (const QString config = ConfigFolder(); !config.isEmpty()) folders << Own(config);
+        folders << DataFolders(programDir);
+    }
     std::vector<std::filesystem::path> paths;
     for (const QString& folder : folders) {
         paths.emplace_back(QFile::encodeName(folder).toStdString());
@@ -43,10 +70,18 @@ std::vector<std::filesystem::path> TemplateFolders(const QString& programDir) {
 }
 
 QStringList DataFolders(const QString& programDir) {
-    QStringList folders{QDir::cleanPath(programDir + QStringLiteral("/../share/") + kFolderName)};
-    for (const QString& data :
-         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
-        const QString folder = QDir::cleanPath(data + QLatin1Char('/') + kFolderName);
+    QStringList locations = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    // The first is the data home, which the XDG rules may refuse.
+    if (!locations.isEmpty() &&
+        locations.front() == QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) {
+        locations.removeFirst();
+        const QString home = Checked(QStandardPaths::GenericDataLocation,
+                                     DataHome(XdgEnvironment::Current()));
+        if (!home.isEmpty()) locations.prepend(home);
+    }
+    QStringList folders{Own(programDir + QStringLiteral("/../share"))};
+    for (const QString& data : locations) {
+        const QString folder = Own(data);
         if (!folders.contains(folder)) folders << folder;
     }
     return folders;

@@ -5,24 +5,26 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/files/folders.h"
+
 namespace zorvane::platform {
 
-// Where the program's own files are, formed anew at every call from the
+// Where the window's own files are, formed anew at every call from the
 // directory of the executable and the XDG variables of the moment, so a test
-// or a user who changes them is followed at once.
-//
-// A portable copy has Zorvane.ini beside the program: the settings file and
-// both templates are there and nowhere else.  Otherwise the settings file is
-// $XDG_CONFIG_HOME/zorvane/Zorvane.ini, and each template is taken from that
-// folder when it is there, else from the first data folder that has it.
-
-inline constexpr const char* kSettingsFileName = "Zorvane.ini";
+// or a user who changes them is followed at once.  The folders come from
+// QStandardPaths, held to the XDG rules of files/folders.h where Qt 6.4
+// misses them (a relative XDG path, a missing HOME), so the window and the
+// batch converter find the same files.
 
 // True when programDir holds Zorvane.ini.
 bool IsPortable(const QString& programDir);
 
-// The settings file to read and to write.
+// The settings file to read and to write; empty without a usable home.
 QString SettingsFile(const QString& programDir);
+
+// Why no settings file can be written, in the window's words; empty when
+// there is a home for it.
+QString SettingsProblem(const QString& programDir);
 
 // Creates the folder of the settings file when it is missing (the first save
 // of an installed program); false when it cannot be made.

@@ -20,7 +20,7 @@ inline constexpr qint64 kMostInputFileBytes = qint64{16} << 20;
 // regular file after links are followed (a directory, a device, a FIFO);
 // Empty for a file of no bytes; TooLarge, with no bytes, for one of more than
 // mostBytes, counted as they are read, since files under /proc report a size
-// of 0; else Loaded.  A read error after opening throws std::runtime_error.
+// of 0; else Loaded.  A read error after opening throws ShownError, in Russian.
 LoadedFile ReadInputFile(const QString& path, qint64 mostBytes = kMostInputFileBytes);
 
 }  // namespace zorvane::platform

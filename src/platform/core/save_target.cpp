@@ -1,8 +1,8 @@
 #include "platform/core/save_target.h"
 
-#include <stdexcept>
-
 #include "platform/core/atomic_file.h"
+#include "platform/core/file_errors.h"
+#include "platform/files/shown_error.h"
 
 namespace zorvane::platform {
 
@@ -24,10 +24,10 @@ QString SaveTargetName(const QString& chosen, int filterEntry) {
 }
 
 SaveResult WriteOutputFile(const QString& path, std::string_view bytes) {
-    AtomicFile file(path);
-    std::string error;
-    if (!file.open(&error)) return SaveResult::CannotCreate;
-    if (!file.write(bytes, &error) || !file.commit(&error)) throw std::runtime_error(error);
+    AtomicFile file(NativePath(path));
+    if (!file.open(nullptr)) return SaveResult::CannotCreate;
+    if (!file.write(bytes, nullptr) || !file.commit(nullptr))
+        throw ShownError(RussianFileError(file.error()).toStdString());
     return SaveResult::Saved;
 }
 

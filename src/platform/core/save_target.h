@@ -18,7 +18,7 @@ enum class SaveResult { Saved, CannotCreate };
 // Replaces the file at path with bytes, atomically.  CannotCreate when the
 // target cannot be created (missing folder, no access, a read-only file, an
 // invalid name), and then no file is changed.  A failure while writing throws
-// std::runtime_error and leaves the old file as it was.
+// ShownError, its text in Russian naming the file and the reason.
 SaveResult WriteOutputFile(const QString& path, std::string_view bytes);
 
 }  // namespace zorvane::platform

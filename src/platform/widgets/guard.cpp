@@ -6,10 +6,16 @@
 
 namespace zorvane::platform {
 
-void reportEscapedError(const char* what) noexcept {
+void reportEscapedError(const char* what, bool shown) noexcept {
     try {
-        messages().errorReport(what ? QString::fromUtf8(what)
-                                    : QStringLiteral("Неизвестная ошибка."));
+        if (!what) {
+            messages().errorReport(QStringLiteral("Непредвиденная ошибка."));
+        } else if (shown) {
+            messages().errorReport(QString::fromUtf8(what));
+        } else {
+            messages().errorReport(
+                QStringLiteral("Непредвиденная ошибка: %1").arg(QString::fromUtf8(what)));
+        }
     } catch (...) {
         // Nothing is left to report with; the event loop must go on regardless.
     }

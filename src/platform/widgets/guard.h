@@ -6,14 +6,19 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/files/shown_error.h"
+
 namespace zorvane::platform {
 
 // What the report says when a handler ran out of memory.
 inline constexpr const char* kOutOfMemory = "Недостаточно памяти для этого действия.";
 
 // Shows an error that escaped a handler with the default error report and
-// swallows anything the report itself throws.  nullptr: not a std::exception.
-void reportEscapedError(const char* what) noexcept;
+// swallows anything the report itself throws.  shown: what is a text for the
+// user (ShownError), in Russian; otherwise it comes from a library, in its
+// own words, and the report says in Russian what happened around it.
+// nullptr: not a std::exception.
+void reportEscapedError(const char* what, bool shown = false) noexcept;
 
 // Wraps an event handler so that no exception leaves it: Debian's Qt Widgets
 // is built without exception tables, so unwinding through Qt's frames is
@@ -29,7 +34,9 @@ auto guarded(F&& handler) {
         try {
             std::invoke(handler, std::forward<Args>(args)...);
         } catch (const std::bad_alloc&) {
-            reportEscapedError(kOutOfMemory);
+            reportEscapedError(kOutOfMemory, true);
+        } catch (const ShownError& error) {
+            reportEscapedError(error.what(), true);
         } catch (const std::exception& error) {
             reportEscapedError(error.what());
         } catch (...) {

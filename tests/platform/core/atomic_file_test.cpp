@@ -23,7 +23,7 @@ TEST(AtomicFile, ReplacesOnlyAtCommit) {
     const auto path = dir / "out.htm";
     WriteBytes(path, "old");
     {
-        AtomicFile file(dir.q("out.htm"));
+        AtomicFile file((dir / "out.htm").string());
         std::string error;
         ASSERT_TRUE(file.open(&error)) << error;
         ASSERT_TRUE(file.write("new ", &error));
@@ -39,14 +39,14 @@ TEST(AtomicFile, UncommittedFileIsDiscarded) {
     ScratchDir dir;
     WriteBytes(dir / "out.htm", "old");
     {
-        AtomicFile file(dir.q("out.htm"));
+        AtomicFile file((dir / "out.htm").string());
         ASSERT_TRUE(file.open(nullptr));
         ASSERT_TRUE(file.write("new", nullptr));
     }
     EXPECT_EQ(ReadBytes(dir / "out.htm"), "old");
     EXPECT_EQ(CountEntries(dir.path()), 1u);
     {
-        AtomicFile fresh(dir.q("fresh.htm"));
+        AtomicFile fresh((dir / "fresh.htm").string());
         ASSERT_TRUE(fresh.open(nullptr));
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "fresh.htm"));
@@ -55,7 +55,7 @@ TEST(AtomicFile, UncommittedFileIsDiscarded) {
 TEST(AtomicFile, StreamsPiecesOfAnySize) {
     ScratchDir dir;
     std::string expected;
-    AtomicFile file(dir.q("big.txt"));
+    AtomicFile file((dir / "big.txt").string());
     ASSERT_TRUE(file.open(nullptr));
     for (std::size_t size : {0u, 1u, 100u, 16383u, 16384u, 16385u, 3000000u, 7u}) {
         const std::string piece(size, static_cast<char>('a' + size % 26));
@@ -86,7 +86,7 @@ TEST(AtomicFile, RefusesWithoutTouchingAnything) {
     };
     for (const QString& path : cases) {
         SCOPED_TRACE(path.toStdString());
-        AtomicFile file(path);
+        AtomicFile file(NativePath(path));
         std::string error;
         EXPECT_FALSE(file.open(&error));
         EXPECT_FALSE(error.empty());
@@ -144,7 +144,7 @@ TEST(AtomicFile, FailedWriteKeepsTheOldFile) {
     WriteBytes(dir / "out.htm", "old");
     const int status = testing::RunInChild([&] {
         testing::LimitFileSize(4096);
-        AtomicFile file(dir.q("out.htm"));
+        AtomicFile file((dir / "out.htm").string());
         std::string error;
         if (!file.open(&error)) return 2;
         const std::string piece(1000, 'x');
@@ -206,7 +206,7 @@ TEST(AtomicFile, WritesAWritableFileInALockedFolderInPlace) {
     ::chmod((dir / "locked").c_str(), 0555);
     const int status = testing::RunInChild([&] {
         if (::geteuid() == 0 && ::setuid(testing::kNobody) != 0) return 2;
-        AtomicFile file(dir.q("locked/out.htm"));
+        AtomicFile file((dir / "locked/out.htm").string());
         std::string error;
         if (!file.open(&error) || !file.write("new", &error) || !file.commit(&error)) return 1;
         return file.inPlace() ? 0 : 3;

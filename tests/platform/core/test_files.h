@@ -18,7 +18,11 @@
 #include <utility>
 #include <vector>
 
+// Tests of Qt-free code (the batch converter's) have no Qt on their include path.
+#if __has_include(<QString>)
 #include <QString>
+#define ZORVANE_TEST_FILES_WITH_QT 1
+#endif
 
 namespace zorvane::platform::testing {
 
@@ -43,9 +47,11 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+#ifdef ZORVANE_TEST_FILES_WITH_QT
     QString q(std::string_view name) const {
         return QString::fromStdString((path_ / name).string());
     }
+#endif
 
 private:
     std::filesystem::path path_;

@@ -105,10 +105,13 @@ void MessagesTest::guardReports_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QStringList>("reports");
     QTest::newRow("no error") << 0 << QStringList{};
-    QTest::newRow("std::exception") << 1 << QStringList{QStringLiteral("out of range: 7")};
-    QTest::newRow("non-ascii what") << 2 << QStringList{QStringLiteral("нет шаблона")};
+    // A library's own words come behind a Russian lead; a text made for the
+    // user stands as it is.
+    QTest::newRow("std::exception")
+        << 1 << QStringList{QStringLiteral("Непредвиденная ошибка: out of range: 7")};
+    QTest::newRow("ShownError") << 2 << QStringList{QStringLiteral("нет шаблона")};
     QTest::newRow("not a std::exception")
-        << 3 << QStringList{QStringLiteral("Неизвестная ошибка.")};
+        << 3 << QStringList{QStringLiteral("Непредвиденная ошибка.")};
     QTest::newRow("out of memory") << 4 << QStringList{QString::fromUtf8(kOutOfMemory)};
 }
 
@@ -123,7 +126,7 @@ void MessagesTest::guardReports() {
             case 1:
                 throw std::out_of_range("out of range: 7");
             case 2:
-                throw std::runtime_error("нет шаблона");
+                throw ShownError("нет шаблона");
             case 3:
                 throw 42;
             case 4:
@@ -148,7 +151,7 @@ void MessagesTest::guardKeepsQtFramesClean() {
     int calls = 0;
     QObject::connect(&box, &QCheckBox::toggled, &context, guarded([&] {
         ++calls;
-        throw std::logic_error("handler failed");
+        throw ShownError("handler failed");
     }));
     box.setChecked(true);
     box.setChecked(false);

@@ -1,9 +1,11 @@
-#include "platform/core/template_reader.h"
+#include "platform/files/template_reader.h"
 
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
+
+#include "platform/files/shown_error.h"
 
 namespace zorvane::platform {
 
@@ -89,12 +91,11 @@ std::optional<std::vector<std::string>> TemplateDirectory::ReadLines(
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
         if (bytes.size() > mostBytes_) {
-            throw std::runtime_error("Файл " + std::string(fileName) +
-                                     " слишком велик (больше 16 МБ)!");
+            throw ShownError("Файл " + std::string(fileName) + " слишком велик (больше 16 МБ)!");
         }
     }
     if (in.bad()) {
-        throw std::runtime_error("Cannot read the template " + path.string());
+        throw ShownError("Не удалось прочитать шаблон " + path.string() + ".");
     }
     return SplitTemplateLines(bytes);
 }
