@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -20,6 +21,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -244,8 +247,43 @@ constexpr rlim_t kAddressSpaceGuard = rlim_t{1} << 30;
 
 const std::string kOldPage = "<html>the page converted last time</html>\r\n";
 
+// A tmpfs of its own, so that a full disk is a real one; unmounted at the end.
+class SmallTmpfs {
+public:
+    SmallTmpfs(const fs::path& at, std::size_t bytes) : at_(at) {
+        fs::create_directory(at);
+        const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+        mounted_ =
+            ::mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+    }
+    ~SmallTmpfs() {
+        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    SmallTmpfs(const SmallTmpfs&) = delete;
+    SmallTmpfs& operator=(const SmallTmpfs&) = delete;
+    bool mounted() const { return mounted_; }
+
+private:
+    fs::path at_;
+    bool mounted_ = false;
+};
+
+// The environment of a run: each name set to its value, or unset for none.
+using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+void Apply(const Environment& env) {
+    for (const auto& [name, value] : env) {
+        if (value) {
+            ::setenv(name.c_str(), value->c_str(), 1);
+        } else {
+            ::unsetenv(name.c_str());
+        }
+    }
+}
+
 struct Scene {
     ScratchDir dir;
+    std::unique_ptr<SmallTmpfs> tmpfs;  // unmounted before dir goes
     std::vector<std::string> args;
     std::string target;           // the -o file whose old bytes must stay, or ""
     std::string stdinPath;        // standard input from this file, "" for /dev/null
@@ -253,6 +291,9 @@ struct Scene {
     std::size_t feedLetters = 0;  // bytes of letters written into a pipe as standard input
     std::string fifoToRead;       // a FIFO that the test reads while the program runs
     bool asNobody = false;        // run as the unprivileged user
+    Environment env;              // changes to the program's environment
+    std::string signalTarget;     // a file that gets SIGTERM sent once it has
+    off_t signalAtSize = 0;       // grown to this size
     rlim_t addressSpace = kAddressSpaceGuard;
     rlim_t fileSize = RLIM_INFINITY;
 
@@ -319,6 +360,7 @@ Outcome RunScene(const Scene& scene) {
         const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(errFd, 2);
         if (::chdir(scene.dir.path().c_str()) != 0) ::_exit(120);
+        Apply(scene.env);
         if (scene.asNobody && (::setgid(platform::testing::kNobody) != 0 ||
                                ::setuid(platform::testing::kNobody) != 0))
             ::_exit(121);
@@ -360,6 +402,20 @@ Outcome RunScene(const Scene& scene) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (!ended) ::kill(pid, SIGKILL);
     });
+    std::thread signaller;
+    if (!scene.signalTarget.empty()) {
+        signaller = std::thread([&] {
+            while (!ended) {
+                struct stat st {};
+                if (::stat(scene.signalTarget.c_str(), &st) == 0 &&
+                    st.st_size >= scene.signalAtSize) {
+                    ::kill(pid, SIGTERM);
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+    }
     char buffer[1 << 16];
     for (;;) {
         const ssize_t n = ::read(out[0], buffer, sizeof buffer);
@@ -377,6 +433,7 @@ Outcome RunScene(const Scene& scene) {
     ::wait4(pid, &status, 0, &usage);
     ended = true;
     watchdog.join();
+    if (signaller.joinable()) signaller.join();
     if (feeder.joinable()) feeder.join();
     if (fifoReader.joinable()) {
         ::close(fifo[1]);  // the program's end is closed too: the reader sees the end
@@ -448,6 +505,58 @@ bool IsKind(const fs::path& path, mode_t kind) {
 }
 
 const std::size_t kLongLine = 200 * kMiB;
+
+// A folder of the scene that the unprivileged user may enter but not write
+// to, holding files anyone may write; the scene itself is opened up too.
+void LockFolder(Scene& s, const fs::path& folder,
+                const std::vector<std::pair<std::string, std::string>>& files) {
+    fs::create_directories(folder);
+    for (const auto& [name, bytes] : files) {
+        WriteBytes(folder / name, bytes);
+        ::chmod((folder / name).c_str(), 0666);
+    }
+    ::chmod(folder.c_str(), 0555);
+    ::chmod(s.dir.path().c_str(), 0755);
+    s.asNobody = true;
+}
+
+// A folder anyone may write to, for $TMPDIR.
+std::string OpenFolder(const Scene& s, std::string_view name) {
+    fs::create_directory(s / name);
+    ::chmod((s / name).c_str(), 0777);
+    return s.path(name);
+}
+
+// zorvane-convert -o target, fed letters through a pipe under env, killed
+// with SIGKILL once a temporary file of the target has a name.
+void KillWhileSaving(const Scene& s, const fs::path& target, const Environment& env) {
+    int feed[2];
+    if (::pipe2(feed, O_CLOEXEC) != 0) return;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(feed[0], 0);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        Apply(env);
+        std::string program = Program(), o = "-o", name = target.string();
+        char* argv[] = {program.data(), o.data(), name.data(), nullptr};
+        ::execv(program.c_str(), argv);
+        ::_exit(122);
+    }
+    ::close(feed[0]);
+    const std::string block(kMiB, '\xC6');
+    const std::string prefix = target.filename().string() + ".new-";
+    bool named = false;
+    for (int i = 0; i < 2000 && !named; ++i) {
+        if (::write(feed[1], block.data(), block.size()) < 0) break;
+        for (const std::string& entry : Entries(s.dir.path())) named |= entry.starts_with(prefix);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ::close(feed[1]);
+    EXPECT_TRUE(named) << "no named temporary file appeared";
+}
 
 std::vector<FaultRow> FaultRows() {
     const std::string cp1251Name = "\xF2\xE5\xF1\xF2";  // "тест" in Windows-1251
@@ -685,6 +794,127 @@ std::vector<FaultRow> FaultRows() {
          "",
          {},
          [](const Scene&, const Outcome& o) { ExpectOutput(o, "&#1046\r\n"); }},
+        // 11: a writable file in a locked folder is written in place only
+        // once its new bytes are complete.
+        {"-o the input itself, in a locked folder, as an unprivileged user",
+         [](Scene& s) {
+             LockFolder(s, s / "locked", {{"notes.txt", "\xC6\r\n"}});
+             s.args = {s.path("locked/notes.txt"), "-o", s.path("locked/notes.txt")};
+         },
+         0,
+         "",
+         {"locked"},
+         [](const Scene& s, const Outcome&) {
+             EXPECT_EQ(ReadBytes(s / "locked/notes.txt"), "&#1046\r\n");
+             EXPECT_EQ(Entries(s / "locked"), std::vector<std::string>{"notes.txt"});
+         }},
+        {"-o the header template itself, in a locked folder, as an unprivileged user",
+         [](Scene& s) {
+             LockFolder(s, s / "locked",
+                        {{"beg_ptrn.htm", "<head>\n"}, {"end_ptrn.htm", "</html>\n"}});
+             s.Input("in.txt", "\xC6\r\n");
+             s.args.insert(s.args.end(), {"--html-header", "--template-dir=" + s.path("locked"),
+                                          "-o", s.path("locked/beg_ptrn.htm")});
+         },
+         0,
+         "",
+         {"locked"},
+         [](const Scene& s, const Outcome&) {
+             EXPECT_EQ(ReadBytes(s / "locked/beg_ptrn.htm"), "<head>\r\n&#1046\r\n</html>\r\n");
+         }},
+        {"-o a file in a locked folder on a full 1 MB tmpfs, as an unprivileged user",
+         [](Scene& s) {
+             s.tmpfs = std::make_unique<SmallTmpfs>(s / "full", kMiB);
+             if (!s.tmpfs->mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+             LockFolder(s, s / "full", {{"page.htm", kOldPage}});
+             s.Input("in.txt", std::string(400 * 1024, '\xC6'));  // 2.4 MB of output
+             s.target = s.path("full/page.htm");
+             s.args.insert(s.args.end(), {"-o", s.target});
+         },
+         2,
+         "No space left on device",
+         {"full"},
+         [](const Scene& s, const Outcome&) {
+             EXPECT_EQ(Entries(s / "full"), std::vector<std::string>{"page.htm"});
+         }},
+        {"SIGTERM while a file in a locked folder is overwritten, as an unprivileged user",
+         [](Scene& s) {
+             LockFolder(s, s / "locked", {{"page.htm", kOldPage}});
+             {
+                 FileWriter file(s / "in.txt");
+                 file.repeat(std::string(kMiB, '\xC6'), 16);
+                 file.close();
+             }
+             s.args = {s.path("in.txt"), "-o", s.path("locked/page.htm")};
+             s.env = {{"TMPDIR", OpenFolder(s, "tmp")}};
+             // Sent once the file has grown half way: an overwrite under way.
+             s.signalTarget = s.path("locked/page.htm");
+             s.signalAtSize = static_cast<off_t>(16 * kMiB * 6 / 2);
+         },
+         128 + SIGTERM,
+         "",
+         {"locked", "tmp"},
+         [](const Scene& s, const Outcome&) {
+             // The signal waited for the overwrite to end: the new page, whole.
+             const fs::path page = s / "locked/page.htm";
+             ASSERT_EQ(fs::file_size(page), 16 * kMiB * 6 + 2);
+             EXPECT_EQ(Slice(page, 0, 12), "&#1046&#1046");
+             EXPECT_EQ(Slice(page, 16 * kMiB * 6 + 2 - 8, 8), "&#1046\r\n");
+             EXPECT_EQ(Entries(s / "tmp"), std::vector<std::string>{});
+         }},
+        // 12: one naming rule for temporary files, O_TMPFILE or not.
+        {"a save killed where O_TMPFILE is missing leaves nothing after the next save",
+         [](Scene& s) {
+             s.env = {{"LD_PRELOAD", ZORVANE_NO_TMPFILE}};
+             WriteBytes(s / "page.htm", kOldPage);
+             KillWhileSaving(s, s / "page.htm", s.env);
+             s.Input("in.txt", "\xC6\r\n");
+             s.args.insert(s.args.end(), {"-o", s.path("page.htm")});
+         },
+         0,
+         "",
+         {"page.htm"},
+         [](const Scene& s, const Outcome&) {
+             EXPECT_EQ(ReadBytes(s / "page.htm"), "&#1046\r\n");
+         }},
+        // 13: a dangling link as target makes the file it names; the link stays.
+        {"-o a dangling link",
+         [](Scene& s) {
+             fs::create_directory(s / "pages");
+             fs::create_symlink("pages/made.htm", s / "link.htm");
+             s.Input("in.txt", "\xC6\r\n");
+             s.args.insert(s.args.end(), {"-o", s.path("link.htm")});
+         },
+         0,
+         "",
+         {"link.htm", "pages"},
+         [](const Scene& s, const Outcome&) {
+             EXPECT_TRUE(IsKind(s / "link.htm", S_IFLNK));
+             EXPECT_EQ(fs::read_symlink(s / "link.htm"), "pages/made.htm");
+             EXPECT_EQ(ReadBytes(s / "pages/made.htm"), "&#1046\r\n");
+         }},
+        // 14: a relative XDG_CONFIG_HOME counts as unset.
+        {"a relative XDG_CONFIG_HOME is ignored",
+         [](Scene& s) {
+             for (const char* folder : {"rel/zorvane", "home/.config/zorvane"})
+                 fs::create_directories(s / folder);
+             WriteBytes(s / "rel/zorvane/beg_ptrn.htm", "<rel>\n");
+             WriteBytes(s / "rel/zorvane/end_ptrn.htm", "</rel>\n");
+             WriteBytes(s / "home/.config/zorvane/beg_ptrn.htm", "<home>\n");
+             WriteBytes(s / "home/.config/zorvane/end_ptrn.htm", "</home>\n");
+             s.env = {{"HOME", s.path("home")},
+                      {"XDG_CONFIG_HOME", "rel"},
+                      {"XDG_DATA_HOME", std::nullopt},
+                      {"XDG_DATA_DIRS", std::nullopt}};
+             s.Input("in.txt", "\xC6\r\n");
+             s.args.push_back("--html-header");
+         },
+         0,
+         "",
+         {"home", "rel"},
+         [](const Scene&, const Outcome& o) {
+             ExpectOutput(o, "<home>\r\n&#1046\r\n</home>\r\n");
+         }},
         // What already held.
         {"nonexistent input",
          [](Scene& s) {
@@ -810,6 +1040,45 @@ TEST(OutOfMemory, AnyLimitGivesThePageOrTheMessage) {
                 static_cast<std::size_t>(start / kMiB), failed, converted);
     EXPECT_GT(failed, 0);
     EXPECT_GT(converted, 0);
+}
+
+// The new file is on disk before its name replaces the old one's, and the
+// folder after it: strace shows the calls in that order.
+TEST(SavedFile, IsSyncedBeforeItsRename) {
+    if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
+    ScratchDir dir;
+    WriteBytes(dir / "in.txt", "\xC6\r\n");
+    WriteBytes(dir / "out.htm", kOldPage);
+    const std::string trace = (dir / "trace").string();
+    const std::string command =
+        "strace -f -y -o " + trace + " -e trace=fsync,fdatasync,rename,renameat,renameat2 " +
+        Program() + " -o " + (dir / "out.htm").string() + " " + (dir / "in.txt").string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream in(trace);
+    std::vector<std::string> calls;
+    for (std::string line; std::getline(in, line);) {
+        // "1234  fsync(3</tmp/zorvane-x/out.htm.new-1234-0>) = 0"
+        const std::size_t call = line.find_first_not_of("0123456789 ");
+        if (call != std::string::npos && line.find(" = 0") != std::string::npos)
+            calls.push_back(line.substr(call));
+    }
+    const std::string folder = dir.path().string();
+    const auto renamed = std::find_if(calls.begin(), calls.end(), [&](const std::string& c) {
+        return c.starts_with("rename") && c.find(folder + "/out.htm\"") != std::string::npos;
+    });
+    ASSERT_NE(renamed, calls.end()) << ReadBytes(trace);
+    const auto synced = std::find_if(calls.begin(), renamed, [&](const std::string& c) {
+        return (c.starts_with("fsync(") || c.starts_with("fdatasync(")) &&
+               c.find("<" + folder + "/") != std::string::npos;
+    });
+    EXPECT_NE(synced, renamed) << "no sync of the new file before the rename:\n"
+                               << ReadBytes(trace);
+    const auto folderSynced = std::find_if(renamed, calls.end(), [&](const std::string& c) {
+        return c.starts_with("fsync(") && c.find("<" + folder + ">") != std::string::npos;
+    });
+    EXPECT_NE(folderSynced, calls.end()) << "no sync of the folder after the rename:\n"
+                                         << ReadBytes(trace);
+    EXPECT_EQ(ReadBytes(dir / "out.htm"), "&#1046\r\n");
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ private:
     }
 
     sigset_t oldMask_{};
-    struct sigaction old_[std::size(kHeld)] {};
+    struct sigaction old_[std::size(kHeld)]{};
     bool installed_[std::size(kHeld)] = {};
 };
 
@@ -306,6 +306,8 @@ bool AtomicFile::open(std::string* error) {
 
 bool AtomicFile::hold(std::string_view bytes, std::string* error) {
     if (spillFd_ < 0 && held_.size() + bytes.size() <= kMostHeldInMemory) {
+        // Reserved whole, so it never doubles past the limit; untouched pages cost nothing.
+        if (held_.capacity() < kMostHeldInMemory) held_.reserve(kMostHeldInMemory);
         held_ += bytes;
         return true;
     }
@@ -358,8 +360,8 @@ bool AtomicFile::overwriteInPlace(std::string* error) {
     const off_t oldSize = st.st_size;
     if (newSize > oldSize) {
         // Grown first: a full disk or a quota fails here, with every old byte intact.
-        std::pair<FileError::Step, int> grown = {FileError::Step::Write,
-                                                 ::posix_fallocate(fd_, oldSize, newSize - oldSize)};
+        std::pair<FileError::Step, int> grown = {
+            FileError::Step::Write, ::posix_fallocate(fd_, oldSize, newSize - oldSize)};
         if (grown.second == EOPNOTSUPP || grown.second == EINVAL || grown.second == ENOSYS) {
             // No room can be reserved here: the bytes past the old end go first.
             grown = put(oldSize);
