@@ -577,6 +577,11 @@ void TForm1::LoadDefaults() {
 }
 
 void TForm1::BitBtn2Click() {
+    // Nothing is written outside a home; without one the box says why.
+    if (const QString problem = platform::SettingsProblem(programDirectory()); !problem.isEmpty()) {
+        messages().errorBox(QString::fromUtf8("Ошибка записи в ini файл!\n") + problem);
+        return;
+    }
     try {
         // An installed program's first save makes its config folder; a folder
         // that cannot be made fails the write below.
@@ -641,6 +646,9 @@ void TForm1::openFile(const QString& path) {
             InMemo->clearText();
             OutMemo->clearText();
             InMemo->setUnicodeText(decoded.text);
+            // A text of nothing (a byte-order mark alone, a NUL first) raises
+            // no change, yet the output must show the frame of the options.
+            if (decoded.text.isEmpty()) InMemoChange();
             return;
         }
     }

@@ -1,8 +1,50 @@
 #include "file_dialogs.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <memory>
 
 namespace zorvane::app {
+
+namespace {
+
+// The name Qt's save dialog makes of name when filter is picked: the suffix
+// swapped for the one of the filter's first pattern ("c.txt" with
+// "Html Files (*.htm*)" gives "c.htm*"); name itself where either has none.
+QString RenamedForFilter(const QString& name, const QString& filter) {
+    const qsizetype open = filter.lastIndexOf(u'(');
+    const QString patterns = open < 0 ? filter : filter.mid(open + 1).chopped(1);
+    const QString extension = QFileInfo(patterns.section(u' ', 0, 0)).suffix();
+    const QString suffix = QFileInfo(name).suffix();
+    if (suffix.isEmpty() || extension.isEmpty()) return name;
+    return name.left(name.size() - suffix.size()) + extension;
+}
+
+// Undoes that renaming as soon as the dialog has done it, so that the name
+// typed stays as typed whatever file type is picked after it, and the
+// extension rules of the save decide.  What the name was is the last text
+// the edit had while the focus was not on the file type list, from which the
+// renaming comes.
+void KeepTypedName(QFileDialog& dialog) {
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    if (!edit || !types) return;
+    auto typed = std::make_shared<QString>(edit->text());
+    QObject::connect(edit, &QLineEdit::textChanged, &dialog, [types, typed](const QString& text) {
+        // The dialog's focus child, which stands while the dialog is not active too.
+        if (types->window()->focusWidget() != types && !types->view()->isVisible()) *typed = text;
+    });
+    QObject::connect(&dialog, &QFileDialog::filterSelected, edit,
+                     [edit, typed](const QString& filter) {
+                         const QString renamed = RenamedForFilter(*typed, filter);
+                         if (renamed != *typed && edit->text() == renamed) edit->setText(*typed);
+                     });
+}
+
+}  // namespace
 
 QStringList NameFiltersFrom(const QString& filter) {
     const QStringList parts = filter.split(u'|');
@@ -39,6 +81,7 @@ void FileDialog::prepare(QFileDialog& dialog) const {
     } else if (!nameFilters_.isEmpty()) {
         dialog.selectNameFilter(nameFilters_.front());
     }
+    if (kind_ == Kind::Save) KeepTypedName(dialog);
 }
 
 std::optional<FileChoice> FileDialog::run() {

@@ -1,39 +1,48 @@
 #include <QApplication>
-#include <QCommandLineParser>
+#include <QFile>
 #include <QScreen>
+#include <cstdio>
 
 #include "Unit1.h"
 #include "Unit2.h"
+#include "command_line.h"
 #include "fonts.h"
 #include "translations.h"
 
 using namespace zorvane::app;
 
 int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
+    // Read before the application exists: --help and --version need no display.
+    CommandLine commandLine = ParseCommandLine(argc, argv);
+    switch (commandLine.action) {
+        case CommandLine::Action::Help:
+            std::fputs(HelpText().c_str(), stdout);
+            return 0;
+        case CommandLine::Action::Version:
+            std::printf("zorvane %s\n", ZORVANE_VERSION);
+            return 0;
+        case CommandLine::Action::Error:
+            std::fprintf(stderr, "zorvane: %s\nПодробнее: zorvane --help\n",
+                         commandLine.error.c_str());
+            return 2;
+        case CommandLine::Action::Run:
+            break;
+    }
+    // Qt sees only its own options, so it never takes a file name for one.
+    int qtArgc = static_cast<int>(commandLine.qtArguments.size());
+    commandLine.qtArguments.push_back(nullptr);
+    QApplication application(qtArgc, commandLine.qtArguments.data());
     QApplication::setApplicationName(QStringLiteral("zorvane"));
     QApplication::setApplicationVersion(QStringLiteral(ZORVANE_VERSION));
     InstallRussianTranslations(application);
     InstallFontSubstitutes();
-
-    QCommandLineParser commandLine;
-    commandLine.setApplicationDescription(
-        QString::fromUtf8("Zorvane: кириллический текст в HTML со ссылками на символы."));
-    commandLine.addHelpOption();
-    commandLine.addVersionOption();
-    commandLine.addPositionalArgument(QString::fromUtf8("ФАЙЛ"),
-                                      QString::fromUtf8("Файл, открываемый при запуске."),
-                                      QString::fromUtf8("[ФАЙЛ]"));
-    commandLine.process(application);
 
     // The main window first, then the About window, hidden; destroyed in reverse.
     TForm1 mainWindow;
     Form1 = &mainWindow;
     TForm2 aboutWindow;
     Form2 = &aboutWindow;
-    if (!commandLine.positionalArguments().isEmpty()) {
-        mainWindow.openAtStart(commandLine.positionalArguments().constFirst());
-    }
+    if (commandLine.file) mainWindow.openAtStart(QFile::decodeName(commandLine.file->c_str()));
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = mainWindow.frameGeometry();

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -28,6 +27,7 @@
 #include <vector>
 
 #include "big_files.h"
+#include "small_tmpfs.h"
 #include "platform/core/test_files.h"
 
 extern char** environ;
@@ -246,27 +246,6 @@ std::string Program() {
 constexpr rlim_t kAddressSpaceGuard = rlim_t{1} << 30;
 
 const std::string kOldPage = "<html>the page converted last time</html>\r\n";
-
-// A tmpfs of its own, so that a full disk is a real one; unmounted at the end.
-class SmallTmpfs {
-public:
-    SmallTmpfs(const fs::path& at, std::size_t bytes) : at_(at) {
-        fs::create_directory(at);
-        const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
-        mounted_ =
-            ::mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
-    }
-    ~SmallTmpfs() {
-        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
-    }
-    SmallTmpfs(const SmallTmpfs&) = delete;
-    SmallTmpfs& operator=(const SmallTmpfs&) = delete;
-    bool mounted() const { return mounted_; }
-
-private:
-    fs::path at_;
-    bool mounted_ = false;
-};
 
 // The environment of a run: each name set to its value, or unset for none.
 using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;

@@ -179,6 +179,9 @@ private Q_SLOTS:
         QCOMPARE(run.boxes, QStringList());
         QCOMPARE(run.reports.size(), 1);
         QVERIFY2(run.reports[0].contains(dir.filePath("out.htm")), qPrintable(run.reports[0]));
+        // In the program's language, as every box it shows.
+        QVERIFY2(run.reports[0].startsWith(QString::fromUtf8("Не удалось записать файл ")),
+                 qPrintable(run.reports[0]));
         qInfo("error report: %s", qPrintable(run.reports[0]));
     }
 

@@ -243,6 +243,8 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent), cache_(std::make_unique<Li
     // A bar that comes and goes would change the wrapping width, and with it
     // the lines, as the text grows.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab and Shift+Tab move the focus, as everywhere else in the window.
+    setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!quiet_) Q_EMIT changed();
     });

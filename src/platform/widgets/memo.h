@@ -24,7 +24,8 @@ namespace zorvane::platform {
 // Before the memo is first shown, it wraps at the viewport width that its
 // current size gives: the resize that Qt would deliver on showing is delivered
 // when the lines are first asked for.  The vertical scroll bar is always
-// shown, so the wrapping width does not change as the text grows.
+// shown, so the wrapping width does not change as the text grows.  Tab and
+// Shift+Tab move the focus; a tab character comes only from pasted text.
 //
 // lines() lays out every block once (Qt keeps the layouts until a block
 // changes) and keeps the encoded lines of the whole text.  A text change marks
