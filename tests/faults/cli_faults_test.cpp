@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "big_files.h"
-#include "small_tmpfs.h"
 #include "platform/core/test_files.h"
+#include "small_tmpfs.h"
 
 extern char** environ;
 
@@ -1058,6 +1058,19 @@ TEST(SavedFile, IsSyncedBeforeItsRename) {
     EXPECT_NE(folderSynced, calls.end()) << "no sync of the folder after the rename:\n"
                                          << ReadBytes(trace);
     EXPECT_EQ(ReadBytes(dir / "out.htm"), "&#1046\r\n");
+}
+
+// A server installs the batch converter without the desktop: it loads no
+// Qt, ICU or glib.
+TEST(Converter, LinksNoDesktopLibrary) {
+    ScratchDir dir;
+    const std::string listing = (dir / "ldd").string();
+    ASSERT_EQ(std::system(("ldd " + Program() + " > " + listing).c_str()), 0);
+    const std::string libraries = ReadBytes(listing);
+    ASSERT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
+    for (const char* name : {"libQt", "libicu", "libglib", "libpcre2", "libuchardet"}) {
+        EXPECT_EQ(libraries.find(name), std::string::npos) << name << " in\n" << libraries;
+    }
 }
 
 }  // namespace
