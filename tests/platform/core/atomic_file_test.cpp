@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -214,6 +215,100 @@ TEST(AtomicFile, WritesAWritableFileInALockedFolderInPlace) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadBytes(dir / "locked/out.htm"), "new");
     EXPECT_EQ(CountEntries(dir / "locked"), 1u);
+}
+
+// In place, nothing reaches the file before the commit, whatever the size:
+// past what memory holds the bytes wait under $TMPDIR, and where they cannot
+// wait the write fails with the old file whole.
+TEST(AtomicFile, InPlaceWritesWaitForTheCommit) {
+    struct Case {
+        const char* name;
+        std::size_t newSize;
+        bool commit;
+        const char* tmpdir;  // under the scratch folder
+        int status;          // of the child: 0 saved, 4 refused as it should be
+    };
+    const std::string old(1000, 'o');
+    const Case cases[] = {
+        {"a few bytes, not committed", 3, false, "tmp", 0},
+        {"shorter than the old file", 3, true, "tmp", 0},
+        {"past what memory holds", AtomicFile::kMostHeldInMemory + 4096, true, "tmp", 0},
+        {"past what memory holds, nowhere to wait", AtomicFile::kMostHeldInMemory + 4096, true,
+         "no-such-folder", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        std::filesystem::create_directory(dir / "locked");
+        std::filesystem::create_directory(dir / "tmp");
+        const std::string target = (dir / "locked/out.htm").string();
+        WriteBytes(target, old);
+        ::chmod(dir.path().c_str(), 0755);
+        ::chmod((dir / "tmp").c_str(), 0777);
+        ::chmod(target.c_str(), 0666);
+        ::chmod((dir / "locked").c_str(), 0555);
+        const std::string fresh(c.newSize, 'n');
+        const int status = testing::RunInChild([&] {
+            if (::geteuid() == 0 && ::setuid(testing::kNobody) != 0) return 2;
+            ::setenv("TMPDIR", (dir / c.tmpdir).c_str(), 1);
+            AtomicFile file(target);
+            std::string error;
+            if (!file.open(&error) || !file.inPlace()) return 1;
+            for (std::size_t at = 0; at < fresh.size(); at += 65536) {
+                if (!file.write(std::string_view(fresh).substr(at, 65536), &error)) {
+                    const bool held = file.error().step == FileError::Step::Hold;
+                    return held && ReadBytes(target) == old ? 4 : 5;
+                }
+            }
+            if (ReadBytes(target) != old) return 6;
+            if (c.commit && !file.commit(&error)) return 7;
+            return 0;
+        });
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(ReadBytes(target), c.commit && c.status == 0 ? fresh : old);
+        EXPECT_EQ(CountEntries(dir / "locked"), 1u);
+        EXPECT_EQ(CountEntries(dir / "tmp"), 0u);
+    }
+}
+
+// Each save removes the temporary files its target's killed writers left,
+// and nothing else: not those of a writer still at work, nor another
+// target's, nor a name of any other form.
+TEST(AtomicFile, RemovesOnlyTheLeftoversOfGoneWriters) {
+    ScratchDir dir;
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string dead = std::to_string(gone), alive = std::to_string(::getpid());
+    const std::string left[] = {"out.htm.new-" + dead + "-0", "out.htm.new-" + dead + "-12"};
+    const std::string kept[] = {"out.htm.new-" + alive + "-0", "other.htm.new-" + dead + "-0",
+                                "out.htm.new-" + dead,         "out.htm.new-" + dead + "-0-1",
+                                "out.htm.new-a" + dead + "-0", "out.htm.new-x7Yz2Q"};
+    for (const std::string& name : left) WriteBytes(dir / name, "left");
+    for (const std::string& name : kept) WriteBytes(dir / name, "kept");
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically((dir / "out.htm").string(), "new", &error)) << error;
+    for (const std::string& name : left) EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+    EXPECT_EQ(ReadBytes(dir / "out.htm"), "new");
+}
+
+// A dangling link, or a chain of them, gets the file at its end made.
+TEST(AtomicFile, ADanglingLinkMakesTheFileItNames) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir / "pages");
+    std::filesystem::create_symlink("pages/second.htm", dir / "first.htm");
+    std::filesystem::create_symlink("made.htm", dir / "pages/second.htm");
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically((dir / "first.htm").string(), "new", &error)) << error;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "first.htm"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "pages/second.htm"));
+    EXPECT_EQ(ReadBytes(dir / "pages/made.htm"), "new");
+    EXPECT_EQ(CountEntries(dir / "pages"), 2u);
+    // A link into a folder that is not there is an error, and makes nothing.
+    std::filesystem::create_symlink("no-such-folder/x.htm", dir / "nowhere.htm");
+    EXPECT_FALSE(WriteFileAtomically((dir / "nowhere.htm").string(), "new", &error));
+    EXPECT_NE(error.find("nowhere.htm"), std::string::npos) << error;
 }
 
 // A name is the system's bytes, UTF-8 or not.
