@@ -358,6 +358,9 @@ bool AtomicFile::overwriteInPlace(std::string* error) {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) return fail(error, FileError::Step::Write, errno);
     const off_t oldSize = st.st_size;
+    // Held from before the growing: a signal between it and the overwrite
+    // would leave the old bytes followed by a stretch of zeros.
+    SignalHold signals;
     if (newSize > oldSize) {
         // Grown first: a full disk or a quota fails here, with every old byte intact.
         std::pair<FileError::Step, int> grown = {
@@ -372,7 +375,6 @@ bool AtomicFile::overwriteInPlace(std::string* error) {
         }
     }
     // From here to the sync the file is a mix of old and new bytes.
-    SignalHold signals;
     if (const auto [step, code] = put(0); code != 0) return fail(error, step, code);
     if (newSize < oldSize && ::ftruncate(fd_, newSize) != 0)
         return fail(error, FileError::Step::Write, errno);

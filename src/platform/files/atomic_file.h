@@ -48,8 +48,8 @@ struct FileError {
 // kMostHeldInMemory in an unnamed file under $TMPDIR), so an input that is the
 // target itself has been read in full; at commit the file is first grown to
 // its new size, so a full disk shows while every old byte is still there,
-// then overwritten with SIGTERM, SIGINT and SIGHUP held, cut to size and
-// synced.  Only SIGKILL or a power loss during that overwrite can leave a mix.
+// then overwritten, cut to size and synced, with SIGTERM, SIGINT and SIGHUP
+// held from the growing to the sync.  Only SIGKILL or a power loss during that overwrite can leave a mix.
 //
 // The path is the system's own bytes, passed on unchanged.
 class AtomicFile {
