@@ -1029,9 +1029,12 @@ TEST(SavedFile, IsSyncedBeforeItsRename) {
     WriteBytes(dir / "in.txt", "\xC6\r\n");
     WriteBytes(dir / "out.htm", kOldPage);
     const std::string trace = (dir / "trace").string();
-    const std::string command =
-        "strace -f -y -o " + trace + " -e trace=fsync,fdatasync,rename,renameat,renameat2 " +
-        Program() + " -o " + (dir / "out.htm").string() + " " + (dir / "in.txt").string();
+    // LeakSanitizer cannot run under ptrace; the sanitized build's leaks are
+    // checked by every other run.
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 strace -f -y -o " + trace +
+                                " -e trace=fsync,fdatasync,rename,renameat,renameat2 " + Program() +
+                                " -o " + (dir / "out.htm").string() + " " +
+                                (dir / "in.txt").string();
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::ifstream in(trace);
     std::vector<std::string> calls;
