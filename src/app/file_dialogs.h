@@ -18,7 +18,9 @@ struct FileChoice {
 };
 
 // An open or save dialog that starts on the filter entry and file name that were
-// confirmed last time, with a filter given as "Description|pattern|...".
+// confirmed last time, with a filter given as "Description|pattern|...".  A save
+// keeps the name as typed whatever file type is picked after it, where Qt's own
+// dialog would swap its extension for the type's.
 class FileDialog {
 public:
     enum class Kind { Open, Save };
