@@ -13,6 +13,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zorvane"));
     QApplication::setApplicationVersion(QStringLiteral(ZORVANE_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZORVANE_APP_ID));
     InstallRussianTranslations(application);
     InstallFontSubstitutes();
 
