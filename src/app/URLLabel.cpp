@@ -101,8 +101,9 @@ void TURLLabel::changeEvent(QEvent* event) {
 }
 
 void TURLLabel::openURL() {
-    // Whatever the desktop makes of the address, nothing is reported.
-    platform::messages().openUrl(URL);
+    // Whatever the desktop makes of the address, nothing is reported unless
+    // the window asked for it.
+    platform::messages().openUrl(URL, OpenFailed);
 }
 
 }  // namespace zorvane::app

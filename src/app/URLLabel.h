@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QString>
+#include <functional>
 
 namespace zorvane::app {
 
@@ -28,6 +29,9 @@ public:
 
     QString URL;
     TCustomFont MouseOverFont;
+    // What a press does when the desktop cannot open URL: nothing, unless
+    // the label's window says otherwise.
+    std::function<void()> OpenFailed;
 
     // The label's own font with its colour, as one record, and the reverse.
     TCustomFont currentFont() const;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <tuple>
 
 #include "Unit2.h"
 #include "engine/run.h"
@@ -243,6 +244,14 @@ void TForm1::createOptionPanel() {
         box->setEditText(QStringLiteral("Left"));
     }
     LTypeBox->selectIndex(0);
+    // Both show "Left" beside "Align"; a screen reader tells them apart by
+    // these names.  On Linux Qt reads a combo box's name from its label.
+    for (auto [box, caption, name] : {std::tuple{PAlignBox, StaticText3, "Выравнивание абзаца"},
+                                      std::tuple{LAlignBox, StaticText4, "Выравнивание списка"}}) {
+        box->setAccessibleName(QString::fromUtf8(name));
+        caption->setAccessibleName(QString::fromUtf8(name));
+        caption->setBuddy(box);
+    }
 
     auto push = [this](int l, int w, const char* caption) {
         auto* b = Place(new QPushButton(QString::fromUtf8(caption), GroupBox3), l, 110, w, 25);

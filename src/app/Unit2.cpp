@@ -103,8 +103,10 @@ void TForm2::createLinks() {
         return label;
     };
     // The first link is the help page installed with the program.
-    URLLabel1 =
-        link(HelpPageUrl(QCoreApplication::applicationDirPath()).toString(), QRect(8, 56, 143, 17));
+    const QUrl helpPage = HelpPageUrl(QCoreApplication::applicationDirPath());
+    URLLabel1 = link(helpPage.toString(), QRect(8, 56, 143, 17));
+    // Unlike a web address, the page is on this computer: say where it is.
+    URLLabel1->OpenFailed = [helpPage] { ReportHelpPageNotOpened(helpPage); };
     URLLabel2 = link(HtmlStandardURL, QRect(160, 56, 156, 17));
 }
 

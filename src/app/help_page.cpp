@@ -21,7 +21,14 @@ void OpenHelpPage(const QString& programDir) {
             QString::fromUtf8("Файл справки %1 не найден!").arg(page.toLocalFile()));
         return;
     }
-    platform::messages().openUrl(page.toString());
+    platform::messages().openUrl(page.toString(), [page] { ReportHelpPageNotOpened(page); });
+}
+
+void ReportHelpPageNotOpened(const QUrl& page) {
+    platform::messages().errorBox(
+        QString::fromUtf8("Не удалось открыть файл справки %1: нет программы для просмотра "
+                          "HTML (браузера). Откройте файл вручную.")
+            .arg(page.toLocalFile()));
 }
 
 }  // namespace zorvane::app

@@ -34,6 +34,7 @@ int main(int argc, char* argv[]) {
     QApplication application(qtArgc, commandLine.qtArguments.data());
     QApplication::setApplicationName(QStringLiteral("zorvane"));
     QApplication::setApplicationVersion(QStringLiteral(ZORVANE_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZORVANE_APP_ID));
     InstallRussianTranslations(application);
     InstallFontSubstitutes();
 

@@ -64,6 +64,7 @@ private Q_SLOTS:
     void windowHasATitleOnlyAndKeepsItsSize();
     void linksShowAndOpenAddressesThatExist();
     void firstLinkOpensTheInstalledHelpPage();
+    void onlyTheHelpLinkReportsThatNothingOpensIt();
     void pointerOverLinkTurnsItBlueUnderlinedAndBack();
     void hoverFontIsAppliedAndTakenBackWhole();
     void anyButtonPressOpensTheAddress_data();
@@ -97,6 +98,19 @@ void TestAbout::firstLinkOpensTheInstalledHelpPage() {
     QCOMPARE(form.URLLabel1->text(), QStringLiteral("zorvane/help.html"));
     QTest::mouseClick(form.URLLabel1, Qt::LeftButton);
     QCOMPARE(recorder.openedUrls, QStringList{page.toString()});
+}
+
+void TestAbout::onlyTheHelpLinkReportsThatNothingOpensIt() {
+    RecordingMessages recorder;
+    recorder.urlsOpen = false;
+    TForm2 form;
+    QTest::mouseClick(form.URLLabel2, Qt::LeftButton);
+    QCOMPARE(recorder.errorBoxes, QStringList());
+    QTest::mouseClick(form.URLLabel1, Qt::LeftButton);
+    QCOMPARE(recorder.openedUrls, QStringList({form.URLLabel2->URL, form.URLLabel1->URL}));
+    QCOMPARE(recorder.errorBoxes.size(), 1);
+    QVERIFY2(recorder.errorBoxes[0].contains(QUrl(form.URLLabel1->URL).toLocalFile()),
+             qPrintable(recorder.errorBoxes[0]));
 }
 
 void TestAbout::windowHasATitleOnlyAndKeepsItsSize() {

@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -902,8 +903,7 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("size");  // -1: the file does not exist
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QStringList>("boxes");
-        QTest::newRow("a text file")
-            << "in.txt" << qint64(0) << QByteArray("Я") << QStringList();
+        QTest::newRow("a text file") << "in.txt" << qint64(0) << QByteArray("Я") << QStringList();
         QTest::newRow("missing") << "none.txt" << qint64(-1) << QByteArray()
                                  << QStringList{Utf("Неверное имя файла!")};
         QTest::newRow("over 16 MB") << "big.txt" << (qint64(16) << 20) + 1 << QByteArray()
@@ -936,12 +936,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("output");
         QTest::newRow("file onto the input pane") << "input" << QStringList{"a.txt"} << QString()
                                                   << QByteArray("А") << QByteArray("&#1040\r\n");
-        QTest::newRow("file onto the output pane")
-            << "output" << QStringList{"a.txt"} << QString() << QByteArray("А")
-            << QByteArray("&#1040\r\n");
-        QTest::newRow("file onto the option panel")
-            << "window" << QStringList{"a.txt"} << QString() << QByteArray("А")
-            << QByteArray("&#1040\r\n");
+        QTest::newRow("file onto the output pane") << "output" << QStringList{"a.txt"} << QString()
+                                                   << QByteArray("А") << QByteArray("&#1040\r\n");
+        QTest::newRow("file onto the option panel") << "window" << QStringList{"a.txt"} << QString()
+                                                    << QByteArray("А") << QByteArray("&#1040\r\n");
         QTest::newRow("two files: the first")
             << "input" << QStringList{"b.txt", "a.txt"} << QString() << QByteArray("Б")
             << QByteArray("&#1041\r\n");
@@ -1007,20 +1005,44 @@ private Q_SLOTS:
         QCOMPARE(quits, 1);
     }
 
+    // What a screen reader says for the two boxes that both show "Left": on
+    // Linux a combo box's name is its text, and the name comes from its label.
+    void alignBoxesHaveDistinctAccessibleNames_data() {
+        QTest::addColumn<bool>("list");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("paragraph") << false << "Выравнивание абзаца";
+        QTest::newRow("list") << true << "Выравнивание списка";
+    }
+    void alignBoxesHaveDistinctAccessibleNames() {
+        QFETCH(bool, list);
+        QFETCH(QString, name);
+        QAccessibleInterface* box =
+            QAccessible::queryAccessibleInterface(list ? form_->LAlignBox : form_->PAlignBox);
+        QVERIFY(box);
+        const auto labels = box->relations(QAccessible::Label);
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels[0].first->text(QAccessible::Name), name);
+        QCOMPARE(box->object()->property("accessibleName").toString(), name);
+    }
+
     void helpOpensTheNearestInstalledPage_data() {
         QTest::addColumn<QStringList>("pages");  // where help.html is, under the test folder
         QTest::addColumn<QString>("opened");     // empty: none, and an error box
+        QTest::addColumn<bool>("browser");       // false: nothing on the desktop shows HTML
         QTest::newRow("beside bin")
-            << QStringList{"share/zorvane", "home/data-dirs/zorvane"} << "share/zorvane";
+            << QStringList{"share/zorvane", "home/data-dirs/zorvane"} << "share/zorvane" << true;
         QTest::newRow("XDG_DATA_DIRS")
-            << QStringList{"home/data-dirs/zorvane"} << "home/data-dirs/zorvane";
-        QTest::newRow("nowhere") << QStringList() << QString();
+            << QStringList{"home/data-dirs/zorvane"} << "home/data-dirs/zorvane" << true;
+        QTest::newRow("nowhere") << QStringList() << QString() << true;
+        QTest::newRow("no browser") << QStringList{"share/zorvane"} << "share/zorvane" << false;
     }
     void helpOpensTheNearestInstalledPage() {
         QFETCH(QStringList, pages);
         QFETCH(QString, opened);
+        QFETCH(bool, browser);
         for (const QString& folder : pages) WriteMaking(dir_->filePath(folder + "/help.html"), "");
-        form_->MHHelp->trigger();
+        messages_->urlsOpen = browser;
+        QTest::keyClick(form_.get(), Qt::Key_F1);
         if (opened.isEmpty()) {
             QCOMPARE(messages_->openedUrls, QStringList());
             QCOMPARE(messages_->errorBoxes.size(), 1);
@@ -1029,6 +1051,9 @@ private Q_SLOTS:
             const QString page = dir_->filePath(opened + "/help.html");
             QCOMPARE(messages_->openedUrls, QStringList{QUrl::fromLocalFile(page).toString()});
             QVERIFY(QFileInfo(page).isFile());
+            // The box names the page, so that it can be opened by hand.
+            QCOMPARE(messages_->errorBoxes.size(), browser ? 0 : 1);
+            if (!browser) QVERIFY(messages_->errorBoxes[0].contains(page));
         }
     }
 

@@ -1,5 +1,7 @@
 #include "platform/widgets/messages.h"
 
+#include "platform/widgets/desktop_open.h"
+
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -12,7 +14,13 @@ class QtMessages final : public Messages {
 public:
     void errorBox(const QString& text) override { makeErrorBox(text)->exec(); }
     void errorReport(const QString& text) override { makeErrorReport(text)->exec(); }
-    void openUrl(const QString& url) override { QDesktopServices::openUrl(QUrl(url)); }
+    void openUrl(const QString& url, std::function<void()> failed) override {
+        if (!failed) {
+            QDesktopServices::openUrl(QUrl(url));
+            return;
+        }
+        OpenWatched(QUrl(url), std::move(failed));
+    }
 };
 
 QtMessages& realMessages() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 QT_BEGIN_NAMESPACE
@@ -19,8 +20,10 @@ public:
     virtual void errorBox(const QString& text) = 0;
     // Critical box with the application's title as caption; the program goes on.
     virtual void errorReport(const QString& text) = 0;
-    // Hands the address to the desktop; a failure is not reported.
-    virtual void openUrl(const QString& url) = 0;
+    // Hands the address to the desktop.  Without `failed` a failure is not
+    // reported; with it, `failed` runs (later, from the event loop) when the
+    // desktop could not open the address.
+    virtual void openUrl(const QString& url, std::function<void()> failed = {}) = 0;
 };
 
 // The set in force: the replacement if one is installed, else the real one.

@@ -32,7 +32,9 @@ public:
         ++reports;
         throw std::runtime_error("report");
     }
-    void openUrl(const QString&) override { throw std::runtime_error("url"); }
+    void openUrl(const QString&, std::function<void()>) override {
+        throw std::runtime_error("url");
+    }
 };
 
 }  // namespace

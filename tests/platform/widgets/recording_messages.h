@@ -18,11 +18,16 @@ public:
 
     void errorBox(const QString& text) override { errorBoxes.append(text); }
     void errorReport(const QString& text) override { errorReports.append(text); }
-    void openUrl(const QString& url) override { openedUrls.append(url); }
+    void openUrl(const QString& url, std::function<void()> failed) override {
+        openedUrls.append(url);
+        if (!urlsOpen && failed) failed();
+    }
 
     QStringList errorBoxes;
     QStringList errorReports;
     QStringList openedUrls;
+    // false: the desktop has nothing that opens an address.
+    bool urlsOpen = true;
 
 private:
     Messages* previous_;
