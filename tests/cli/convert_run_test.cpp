@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -211,7 +212,11 @@ TEST(ZorvaneConvert, FindsTemplatesWhereTheWindowDoes) {
         EXPECT_EQ(r.out, c.out);
         if (c.out.empty()) {
             EXPECT_EQ(r.status, 1);
-            EXPECT_EQ(r.err, std::string("zorvane-convert: Файл ") + c.missing + " не найден!\n");
+            // Where it looked: the folders of the case, nearest first.
+            EXPECT_TRUE(r.err.starts_with(std::string("zorvane-convert: template ") + c.missing +
+                                          " not found in " + root.path().string()))
+                << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         } else {
             EXPECT_EQ(r.status, 0) << r.err;
         }
@@ -236,15 +241,39 @@ TEST(ZorvaneConvert, ExitStatusSaysWhatWentWrong) {
          {"--html-header", "--template-dir", empty},
          "\xDF",
          1,
-         "zorvane-convert: Файл beg_ptrn.htm не найден!\n"},
+         "zorvane-convert: template beg_ptrn.htm not found in " + empty + "\n"},
         {"missing footer",
          {"--html-header", "--php", "--template-dir", dir.path().string()},
          "\xDF",
          1,
-         "zorvane-convert: Файл end_ptrn.htm не найден!\n"},
+         "zorvane-convert: template end_ptrn.htm not found in " + dir.path().string() + "\n"},
+        {"missing header for UTF-8 output: the utf-8 subfolder first",
+         {"--html-header", "--to=utf-8", "--template-dir", empty},
+         "\xDF",
+         1,
+         "zorvane-convert: template beg_ptrn.htm not found in " + empty + "/utf-8, " + empty +
+             "\n"},
         {"unknown option", {"--bold"}, "", 2, "zorvane-convert: ..."},
         {"bad alignment", {"--list-align=middle"}, "", 2, "zorvane-convert: ..."},
-        {"two files", {"a", "b"}, "", 2, "zorvane-convert: ..."},
+        {"a second file that cannot be opened, before any output",
+         {"-", (dir / "nothing.txt").string()},
+         "\xDF",
+         2,
+         "zorvane-convert: cannot open " + (dir / "nothing.txt").string() + ": ..."},
+        {"output-dir and output",
+         {"--output-dir", empty, "-o", "x", "a"},
+         "",
+         2,
+         "zorvane-convert: ..."},
+        {"output-dir without files",
+         {"--output-dir", empty},
+         "",
+         2,
+         "zorvane-convert: --output-dir needs FILEs to convert\n"
+         "Try 'zorvane-convert --help' for more information.\n"},
+        {"utf8 and from", {"--utf8", "--from=koi8-r"}, "", 2, "zorvane-convert: ..."},
+        {"unknown charset", {"--from=latin-1"}, "", 2, "zorvane-convert: ..."},
+        {"no such output charset", {"--to=koi8-r"}, "", 2, "zorvane-convert: ..."},
         {"missing input",
          {(dir / "nothing.txt").string()},
          "",
@@ -255,17 +284,40 @@ TEST(ZorvaneConvert, ExitStatusSaysWhatWentWrong) {
          {"--utf8"},
          "Да 中\r\nнет \xED\xB0\x80\r\n",
          2,
-         "zorvane-convert: line 2, column 5: invalid UTF-8\n"},
+         "zorvane-convert: standard input:2:5: invalid UTF-8\n"},
         {"overlong form",
-         {"--utf8"},
+         {"--from=utf-8"},
          "😀\xC1\xBF",
          2,
-         "zorvane-convert: line 1, column 2: invalid UTF-8\n"},
+         "zorvane-convert: standard input:1:2: invalid UTF-8\n"},
         {"invalid UTF-8",
          {"--utf8"},
          "a\n\xC3(",
          2,
-         "zorvane-convert: line 2, column 1: invalid UTF-8\n"},
+         "zorvane-convert: standard input:2:1: invalid UTF-8\n"},
+        {"UTF-8 cut off at the end",
+         {"--from=utf-8", "--to=windows-1251"},
+         "a\r\nb\xD0",
+         2,
+         "zorvane-convert: standard input:2:2: invalid UTF-8: the input ends inside a character\n"},
+        {"lone low surrogate in UTF-16",
+         {"--from=utf-16"},
+         std::string("\xFF\xFE"
+                     "a\0\n\0b\0\x00\xDC",
+                     10),
+         2,
+         "zorvane-convert: standard input:2:2: invalid UTF-16\n"},
+        {"high surrogate without its low half in UTF-16BE",
+         {"--from=utf-16"},
+         std::string("\xFE\xFF\0a\xD8\x00\0b", 8),
+         2,
+         "zorvane-convert: standard input:1:2: invalid UTF-16\n"},
+        {"UTF-16 of an odd length",
+         {"--from=utf-16"},
+         std::string("a\0b", 3),
+         2,
+         "zorvane-convert: standard input:1:2: invalid UTF-16: the input ends inside a "
+         "character\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
