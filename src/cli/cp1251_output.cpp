@@ -15,9 +15,12 @@ void Cp1251Output::Write(std::string_view utf8) {
     bytes_.clear();
     std::size_t i = 0;
     while (i < utf8.size()) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        if (b < 0x80) {
-            bytes_ += utf8[i++];
+        // The output is mostly references: ASCII, passed on a run at a time.
+        std::size_t ascii = i;
+        while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) ++ascii;
+        if (ascii > i) {
+            bytes_.append(utf8, i, ascii - i);
+            i = ascii;
             continue;
         }
         const Utf8Char c = DecodeUtf8(utf8.substr(i));

@@ -64,6 +64,7 @@ const char* const kFooter =
     "reads as Cyrillic or ASCII, little-endian on a tie); that of --to is\n"
     "windows-1251 (the default) or utf-8.  A leading byte-order mark is dropped;\n"
     "a character the output lacks becomes a numeric reference.\n"
+    "\n"
     "ALIGN is left (the default), center, right or justify.\n"
     "TYPE is unordered (the default) or ordered.\n"
     "\n"

@@ -169,7 +169,11 @@ long long TextInput::Column() const { return validator_ ? validator_->Column() :
 void TextInput::Refill() {
     block_.resize(kBlock);
     const std::size_t got = ReadRaw(block_.data(), block_.size());
-    if (got > 0 && file_ != starts_.back().file) starts_.push_back({file_, Line(), Column()});
+    if (got > 0 && file_ != starts_.back().file) {
+        // A character that the last file began is the one before the new file's first.
+        const bool begun = validator_ ? !validator_->Pending().empty() : !carry_.empty();
+        starts_.push_back({file_, Line(), Column() + begun});
+    }
     std::string_view bytes(block_.data(), got);
     bool end = got == 0;
     try {
@@ -198,14 +202,20 @@ void TextInput::Refill() {
 }
 
 void TextInput::DecodeSingleByte(std::string_view bytes) {
+    // Written in place: at most three bytes of UTF-8 for each.
+    const std::size_t start = decoded_.size();
+    decoded_.resize(start + 3 * bytes.size());
+    char* out = decoded_.data() + start;
     for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            decoded_ += c;
-        } else {
-            decoded_ += utf8Of_[b];
+        const std::string& utf8 = utf8Of_[static_cast<unsigned char>(c)];
+        out[0] = utf8[0];
+        if (utf8.size() > 1) {
+            out[1] = utf8[1];
+            if (utf8.size() > 2) out[2] = utf8[2];
         }
+        out += utf8.size();
     }
+    decoded_.resize(static_cast<std::size_t>(out - decoded_.data()));
 }
 
 void TextInput::DecodeUtf16(std::string_view bytes) {
