@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/run_program.h"
 #include "engine/options_fixture.h"
 #include "engine/run.h"
 #include "engine/template_fixture.h"
@@ -24,35 +25,6 @@ using zorvane::platform::testing::CountEntries;
 using zorvane::platform::testing::ReadBytes;
 using zorvane::platform::testing::ScratchDir;
 using zorvane::platform::testing::WriteBytes;
-
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
-
-Result RunProgram(const std::vector<std::string>& args, const std::string& input = {},
-                  const std::string& program = ZORVANE_CONVERT) {
-    ScratchDir io;
-    WriteBytes(io / "in", input);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int in = ::open((io / "in").c_str(), O_RDONLY);
-        const int out = ::open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(io / "out"),
-            ReadBytes(io / "err")};
-}
 
 // The worked example's templates.
 void WriteTemplates(const fs::path& dir) {
@@ -332,9 +304,11 @@ TEST(ZorvaneConvert, ExitStatusSaysWhatWentWrong) {
             EXPECT_EQ(r.err, c.err);
         }
     }
-    const Result version = RunProgram({"--version"});
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "zorvane-convert " ZORVANE_PROJECT_VERSION "\n");  // from project()
+    for (const char* flag : {"--version", "-V"}) {
+        const Result version = RunProgram({flag});
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out, "zorvane-convert " ZORVANE_PROJECT_VERSION "\n");  // from project()
+    }
 }
 
 TEST(ZorvaneConvert, OutputFileIsReplacedOnlyBySuccess) {
