@@ -424,6 +424,9 @@ void WarnOfDeclaration(const Settings& settings, const TemplateFiles& templates,
 std::optional<std::string> OutputNames(const Settings& settings,
                                        std::vector<std::string>& outputs) {
     namespace fs = std::filesystem;
+    if (std::error_code ec; !fs::is_directory(settings.outputDir, ec)) {
+        return settings.outputDir + " is no folder to write to";
+    }
     std::map<std::string, std::string> seen;  // output to input
     for (const std::string& input : settings.inputs) {
         fs::path name = fs::path(input).stem();

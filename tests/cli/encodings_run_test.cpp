@@ -215,6 +215,10 @@ TEST(ZorvaneConvertOutputDir, ConvertsEachFileOnItsOwn) {
                          " would both be written to " + (out / "one.htm").string() + "\n");
     EXPECT_EQ(CountEntries(out), 0u);
 
+    r = RunProgram({"--output-dir=" + path("none"), path("one.txt")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "zorvane-convert: " + path("none") + " is no folder to write to\n");
+
     // A missing template: status 1, nothing written.
     r = RunProgram({"--html-header", "--template-dir", path("sub"), "--output-dir=" + out.string(),
                     path("one.txt")});
