@@ -1,5 +1,7 @@
 #include "cli/text_input.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -38,9 +40,12 @@ TextInput::TextInput(std::vector<std::string> names, const InputCharset& from, E
     : names_(std::move(names)) {
     if (names_.empty()) names_.push_back("-");
     // Every file is known to open before any output, as far as opening
-    // once can tell.
-    for (std::size_t i = 0; i < names_.size(); ++i) {
-        if (names_[i] != "-") InputFile probe(names_[i]);
+    // once can tell; a FIFO is left alone, since opening it twice would
+    // lose its writer.
+    for (const std::string& name : names_) {
+        struct stat st {};
+        if (name == "-" || (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode))) continue;
+        InputFile probe(name);
     }
 
     sample_.resize(kSampleSize);

@@ -2,9 +2,11 @@
 // declaration, run as a user runs them.  glibc's iconv makes the inputs.
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/run_program.h"
@@ -134,6 +136,13 @@ TEST(ZorvaneConvertInputs, SeveralFilesAreOneInput) {
     WriteBytes(dir / "c.txt", "\n\xDF");
     EXPECT_EQ(RunProgram({(dir / "a.txt").string(), (dir / "c.txt").string()}).out,
               "&#1071\r\n&#1071\r\n");
+
+    // A FIFO among them is opened once: its writer is not lost.
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    std::thread writer([&] { WriteBytes(dir / "pipe", "\n\xC6"); });
+    EXPECT_EQ(RunProgram({(dir / "a.txt").string(), (dir / "pipe").string()}).out,
+              "&#1071\r\n&#1046\r\n");
+    writer.join();
 }
 
 // An invalid byte is named by the file it is in and its line and column
