@@ -70,6 +70,7 @@ TextInput::TextInput(std::vector<std::string> names, const InputCharset& from, E
             const detect::Detection d = detect::Detect(sample, complete);
             charset_ = d.charset;
             ascii_ = d.ascii;
+            detected_ = true;
             mark = d.markLength;
             break;
         }
@@ -285,8 +286,11 @@ void TextInput::Rethrow(const InputError& e) const {
     }
     const long long line = e.line() - start->line + 1;
     const long long column = e.line() == start->line ? e.column() - start->column : e.column();
+    // Under auto the sample said UTF-8; the rest may say otherwise.
+    const std::string hint =
+        detected_ ? " (the start of the input read as UTF-8; --from names its charset)" : "";
     throw Failure(kExitFailure, NameOf(start->file) + ":" + std::to_string(line) + ":" +
-                                    std::to_string(column) + ": " + e.reason());
+                                    std::to_string(column) + ": " + e.reason() + hint);
 }
 
 }  // namespace zorvane::cli

@@ -99,6 +99,7 @@ private:
 
     detect::Charset charset_ = detect::Charset::Windows1251;
     bool ascii_ = false;
+    bool detected_ = false;  // the charset is the detector's
     bool raw_ = false;
     bool ended_ = false;
 

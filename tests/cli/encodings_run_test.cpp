@@ -159,6 +159,10 @@ TEST(ZorvaneConvertInputs, NamesTheFileLineAndColumnOfAnInvalidByte) {
         {"in b, after a character that a began", "utf-8", "ab\nc\xD0", "\x96\xD0x",
          "b.txt:1:1: invalid UTF-8"},
         {"on b's second line", "utf-8", "ok\n", "x\n\xFF", "b.txt:2:1: invalid UTF-8"},
+        {"past a first 64 KiB that reads as UTF-8", "auto", "Ж\n",
+         std::string(70'000, 'x') + "\n\xFF",
+         "b.txt:2:1: invalid UTF-8 (the start of the input read as UTF-8; --from names its "
+         "charset)"},
         {"b ends inside a character", "utf-8", "ab\nc", "\xD0\x96\xD0",
          "b.txt:1:2: invalid UTF-8: the input ends inside a character"},
         {"a lone low surrogate in b", "utf-16",
