@@ -32,10 +32,9 @@ StreamShape DefaultShape();
 // converted by shape.workers threads (and the calling thread while they are
 // all busy) and written in order by the calling thread, so the bytes are
 // the same for any shape.  Uses settings' conversion, utf8, checked and lf
-// only.  With
-// templates, their lines are streamed into the frame at its marks.  Throws
-// Failure: of the failures, the one
-// first in the document, so a write error before a bad input byte wins.
+// only.  With templates, their lines are streamed into the frame at its
+// marks.  Throws Failure: of the failures, the one first in the document, so
+// a write error before a bad input byte wins.
 void ConvertStream(ByteSource& in, ByteSink& out, const Frame& frame, const Settings& settings,
                    const StreamShape& shape = DefaultShape(),
                    const TemplateFiles* templates = nullptr);
