@@ -345,6 +345,9 @@ void ConvertInputs(const Settings& settings, const std::vector<std::string>& inp
     run.checked = true;
     const Frame frame = AssembleFrame(
         run.conversion, templates, [](const std::string&) {}, in.engine());
+    if (!frame.complete) {  // there when the run began
+        throw Failure(kExitConversionError, "a template went missing during the run");
+    }
     const auto stream = [&](ByteSink& out) {
         if (run.utf8 && settings.to == Encoding::Windows1251) {
             Cp1251Output cp1251(out);
