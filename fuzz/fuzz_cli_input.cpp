@@ -13,11 +13,19 @@
 // - ConvertStream cut into small chunks of few lines (long lines of letters
 //   cut inside too) gives the bytes of ConvertText on the text's lines up to
 //   its first NUL, in both encodings and under any options; for invalid UTF-8
-//   it fails as the reference decoder does.
+//   it fails as the reference decoder does;
+// - TextInput over the text cut into up to three files, read in blocks of
+//   odd sizes, gives the text decoded up to its first NUL, for a single-byte
+//   page, UTF-8 and UTF-16LE, and fails with status 2 exactly where a plain
+//   decoder finds the text invalid.
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +35,7 @@
 #include "cli/convert.h"
 #include "cli/failure.h"
 #include "cli/line_splitter.h"
+#include "cli/text_input.h"
 #include "cli/utf8.h"
 #include "engine/assembler.h"
 #include "engine/run.h"
@@ -237,6 +246,112 @@ void CheckStream(std::string_view text, const zorvane::cli::Settings& settings,
            });
 }
 
+// The text as a plain decoder reads it, up to its first U+0000: UTF-8, or
+// nothing when it is invalid.
+std::optional<std::string> ReferenceDecode(std::string_view text,
+                                           zorvane::detect::Charset charset) {
+    using zorvane::detect::Charset;
+    std::string out;
+    if (zorvane::detect::IsSingleByte(charset)) {
+        for (const char c : text) {
+            if (c == '\0') break;
+            zorvane::AppendUtf8(out,
+                                zorvane::detect::CodePage(charset)[static_cast<unsigned char>(c)]);
+        }
+        return out;
+    }
+    if (charset == Charset::Utf8) {
+        const std::string_view upToNul = text.substr(0, std::min(text.find('\0'), text.size()));
+        Checked checked = ReferenceCheck(upToNul);
+        if (checked.failure) return std::nullopt;
+        return checked.bytes;
+    }
+    std::size_t i = text.starts_with("\xFF\xFE") ? 2 : 0;
+    const auto unit = [&](std::size_t at) {
+        return static_cast<char32_t>(static_cast<unsigned char>(text[at]) |
+                                     static_cast<unsigned char>(text[at + 1]) << 8);
+    };
+    for (; i + 1 < text.size(); i += 2) {
+        char32_t cp = unit(i);
+        if (cp >= 0xDC00 && cp <= 0xDFFF) return std::nullopt;
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (i + 3 >= text.size()) return std::nullopt;
+            const char32_t low = unit(i + 2);
+            if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            i += 2;
+        }
+        if (cp == 0) return out;
+        zorvane::AppendUtf8(out, cp);
+    }
+    if (i < text.size()) return std::nullopt;  // half a code unit at the end
+    return out;
+}
+
+// An open file that TextInput can name: a memory file, as /proc/self/fd/N.
+class MemoryFile {
+public:
+    explicit MemoryFile(std::string_view bytes) : fd_(::memfd_create("input", MFD_CLOEXEC)) {
+        if (fd_ < 0 ||
+            ::write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+            Fail("no memory file", {});
+        }
+    }
+    ~MemoryFile() { ::close(fd_); }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+    std::string Name() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+private:
+    int fd_;
+};
+
+void CheckTextInput(std::string_view text, std::uint8_t choice, std::string_view sizes) {
+    using zorvane::detect::Charset;
+    static constexpr Charset kCharsets[] = {Charset::Koi8R, Charset::Ibm866, Charset::Utf8,
+                                            Charset::Utf16LE};
+    const Charset charset = kCharsets[choice % 4];
+    std::vector<std::unique_ptr<MemoryFile>> files;
+    std::vector<std::string> names;
+    std::size_t at = 0;
+    for (std::size_t f = 0; f < (choice >> 2) % 3; ++f) {
+        const std::size_t cut = at + (sizes.size() > f ? static_cast<unsigned char>(sizes[f]) : 0);
+        files.push_back(
+            std::make_unique<MemoryFile>(text.substr(at, std::min(cut, text.size()) - at)));
+        at = std::min(cut, text.size());
+    }
+    files.push_back(std::make_unique<MemoryFile>(text.substr(at)));
+    for (const auto& file : files) names.push_back(file->Name());
+
+    const std::optional<std::string> expected = ReferenceDecode(text, charset);
+    std::string decoded;
+    std::optional<std::string> failure;
+    try {
+        zorvane::cli::InputCharset from{zorvane::cli::InputCharset::Kind::Given, charset};
+        zorvane::cli::TextInput in(names, from, Encoding::Utf8);
+        std::string block(64, '\0');
+        for (std::size_t k = 0;; ++k) {
+            const std::size_t ask =
+                1 + (k < sizes.size() ? static_cast<unsigned char>(sizes[k]) % 64 : 63);
+            const std::size_t got = in.Read(block.data(), ask);
+            if (got == 0) break;
+            decoded.append(block, 0, got);
+        }
+    } catch (const zorvane::cli::Failure& f) {
+        failure = f.what();
+        if (f.status() != zorvane::cli::kExitFailure)
+            Fail("invalid input ends with another status than 2", {{"message", f.what()}});
+    }
+    Expect(expected ? !failure && decoded == *expected : failure.has_value(),
+           "TextInput disagrees with the plain decoder", [&] {
+               return Details{{"charset", std::string(zorvane::detect::DisplayName(charset))},
+                              {"files", std::to_string(files.size())},
+                              {"text", Escaped(text)},
+                              {"TextInput", failure ? "fails: " + *failure : Escaped(decoded)},
+                              {"plain decoder", expected ? Escaped(*expected) : "invalid"}};
+           });
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -294,5 +409,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
            });
 
     CheckStream(text, settings, shape);
+    CheckTextInput(text, data[4], sizes);
     return 0;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/text_input.h"
+#include "engine/encoding.h"
 #include "engine/options.h"
 
 namespace zorvane::cli {
@@ -14,10 +16,17 @@ inline constexpr const char* kProgramName = "zorvane-convert";
 
 struct Settings {
     ConversionOptions conversion;
-    bool utf8 = false;        // input and output are UTF-8 rather than Windows-1251
-    bool lf = false;          // output lines end with LF rather than CR LF
-    std::string input = "-";  // "-" is standard input
-    std::string output;       // empty: standard output
+    InputCharset from;                    // --from
+    Encoding to = Encoding::Windows1251;  // --to
+    // The engine's text is UTF-8 rather than Windows-1251; unless checked,
+    // ConvertStream checks it as it reads.  Set by Convert for each input.
+    bool utf8 = false;
+    bool checked = false;
+    bool lf = false;                  // output lines end with LF rather than CR LF
+    bool verbose = false;             // -v: say how each input was read
+    std::vector<std::string> inputs;  // read one after another; none or "-": standard input
+    std::string output;               // empty: standard output
+    std::string outputDir;            // each input on its own into DIR/NAME.htm
     // The folders beg_ptrn.htm and end_ptrn.htm are looked for in, in order.
     std::vector<std::filesystem::path> templateDir;
 };

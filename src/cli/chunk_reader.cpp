@@ -14,11 +14,11 @@ bool IsBreak(char c) { return c == '\r' || c == '\n'; }
 
 }  // namespace
 
-ChunkReader::ChunkReader(ByteSource& in, Utf8Validator* validator, const ConversionOptions& options,
-                         std::size_t size, std::size_t maxLines)
+ChunkReader::ChunkReader(ByteSource& in, Encoding encoding, Utf8Validator* validator,
+                         const ConversionOptions& options, std::size_t size, std::size_t maxLines)
     : in_(in),
       validator_(validator),
-      encoding_(validator ? Encoding::Utf8 : Encoding::Windows1251),
+      encoding_(encoding),
       size_(std::max<std::size_t>(size, 1)),
       maxLines_(std::max<std::size_t>(maxLines, 1)) {
     for (int b = 0; b < 256; ++b) {

@@ -37,7 +37,13 @@ struct Chunk {
 class ChunkReader {
 public:
     ChunkReader(ByteSource& in, Utf8Validator* validator, const ConversionOptions& options,
-                std::size_t size, std::size_t maxLines = std::numeric_limits<std::size_t>::max());
+                std::size_t size, std::size_t maxLines = std::numeric_limits<std::size_t>::max())
+        : ChunkReader(in, validator ? Encoding::Utf8 : Encoding::Windows1251, validator, options,
+                      size, maxLines) {}
+    // The same for text in encoding, which validator, if given, checks (UTF-8
+    // that has been checked already needs none).
+    ChunkReader(ByteSource& in, Encoding encoding, Utf8Validator* validator,
+                const ConversionOptions& options, std::size_t size, std::size_t maxLines);
 
     // The next chunk into chunk, reusing its buffer; false at the end.
     bool Next(Chunk& chunk);

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <condition_variable>
 #include <exception>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -18,9 +20,12 @@
 
 #include "cli/chunk_converter.h"
 #include "cli/chunk_reader.h"
+#include "cli/cp1251_output.h"
 #include "cli/document_output.h"
 #include "cli/failure.h"
+#include "cli/text_input.h"
 #include "cli/utf8.h"
+#include "engine/charset_declaration.h"
 
 namespace zorvane::cli {
 
@@ -294,7 +299,7 @@ void ConvertStream(ByteSource& in, ByteSink& out, const Frame& frame, const Sett
     WriteHead(document, frame, templates, settings.conversion, EncodingOf(settings));
 
     std::optional<Utf8Validator> validator;
-    if (settings.utf8) validator.emplace();
+    if (settings.utf8 && !settings.checked) validator.emplace();
     const std::size_t lineGrowth =
         ChunkConverter(settings.conversion, EncodingOf(settings), settings.lf).LineGrowth();
     const std::size_t chunkSize =
@@ -304,8 +309,8 @@ void ConvertStream(ByteSource& in, ByteSink& out, const Frame& frame, const Sett
     // Room for the worst; the longest line takes it before it shrinks.
     const std::size_t outputRoom =
         (chunkSize + 1) * kMostPerByte + std::min(chunkLines, chunkSize + 1) * lineGrowth + 64;
-    ChunkReader reader(in, validator ? &*validator : nullptr, settings.conversion, chunkSize,
-                       chunkLines);
+    ChunkReader reader(in, EncodingOf(settings), validator ? &*validator : nullptr,
+                       settings.conversion, chunkSize, chunkLines);
     if (shape.workers == 0 ||
         !Pipeline(reader, settings, shape.workers, outputRoom).Run(document)) {
         ConvertInline(reader, document, Worker(settings), outputRoom);
@@ -315,40 +320,165 @@ void ConvertStream(ByteSource& in, ByteSink& out, const Frame& frame, const Sett
     document.Flush();
 }
 
-int Convert(const Settings& settings, std::ostream& err) {
-    try {
-        InputFile in(settings.input);
+namespace {
 
-        const TemplateFiles templates(settings.templateDir);
-        Frame frame;
-        try {
-            frame = AssembleFrame(
-                settings.conversion, templates,
-                [&err](const std::string& m) { err << kProgramName << ": " << m << '\n'; },
-                EncodingOf(settings));
-        } catch (const std::runtime_error& e) {
-            throw Failure(kExitConversionError, e.what());
-        }
-        if (!frame.complete) return kExitConversionError;
+// The charset a run read its input as, for -v.
+std::string ReadAs(const TextInput& in) {
+    if (in.ascii()) return "ASCII";
+    return std::string(detect::DisplayName(in.charset()));
+}
 
-        if (settings.output.empty()) {
-            StandardOutput out;
-            ConvertStream(in, out, frame, settings, DefaultShape(), &templates);
+// A run's target: standard output, or a file replaced at the end.
+struct Target {
+    std::string file;  // empty: standard output
+};
+
+// Converts the inputs, one after another as one text, into target.
+void ConvertInputs(const Settings& settings, const std::vector<std::string>& inputs,
+                   const Target& target, const TemplateFiles& templates, std::ostream& err) {
+    TextInput in(inputs, settings.from, settings.to);
+    if (settings.verbose) {
+        err << kProgramName << ": " << in.Names() << ": read as " << ReadAs(in) << '\n';
+    }
+    Settings run = settings;
+    run.utf8 = in.engine() == Encoding::Utf8;
+    run.checked = true;
+    const Frame frame = AssembleFrame(
+        run.conversion, templates, [](const std::string&) {}, in.engine());
+    if (!frame.complete) {  // there when the run began
+        throw Failure(kExitConversionError, "a template went missing during the run");
+    }
+    const auto stream = [&](ByteSink& out) {
+        if (run.utf8 && settings.to == Encoding::Windows1251) {
+            Cp1251Output cp1251(out);
+            ConvertStream(in, cp1251, frame, run, DefaultShape(), &templates);
+            cp1251.Finish();
         } else {
-            OutputFile out(settings.output);
-            ConvertStream(in, out, frame, settings, DefaultShape(), &templates);
-            out.Commit();
+            ConvertStream(in, out, frame, run, DefaultShape(), &templates);
         }
+    };
+    if (target.file.empty()) {
+        StandardOutput out;
+        stream(out);
+    } else {
+        OutputFile out(target.file);
+        stream(out);
+        out.Commit();
+    }
+}
+
+// Runs one conversion; its failure is reported and becomes the status.
+int Reported(std::ostream& err, const std::function<void()>& run) {
+    try {
+        run();
         return kExitOk;
     } catch (const Failure& f) {
         err << kProgramName << ": " << f.what() << '\n';
         return f.status();
+    } catch (const std::runtime_error& e) {  // a template's read error, from the assembler
+        err << kProgramName << ": " << e.what() << '\n';
+        return kExitConversionError;
     } catch (const std::bad_alloc&) {
         // Unwinding has dropped the new output file; the old one stays.
-        err << kProgramName << ": out of memory while converting "
-            << (settings.input == "-" ? "standard input" : settings.input) << '\n';
+        err << kProgramName << ": out of memory\n";
         return kExitFailure;
     }
+}
+
+std::string Joined(const std::vector<std::filesystem::path>& folders) {
+    std::string all;
+    for (const auto& folder : folders) all += (all.empty() ? "" : ", ") + folder.string();
+    return all.empty() ? "no folder" : all;
+}
+
+// Whether every template the options need is there; if not, says which and
+// where they were looked for.
+bool TemplatesFound(const Settings& settings, const TemplateFiles& templates, std::ostream& err) {
+    const Frame frame = AssembleFrame(
+        settings.conversion, templates, [](const std::string&) {}, settings.to);
+    for (const std::string& name : templates.Missing()) {
+        err << kProgramName << ": template " << name << " not found in "
+            << Joined(templates.SearchPath()) << '\n';
+    }
+    return frame.complete;
+}
+
+// A header that declares another charset than the output's is the user's
+// own: it is used as it is, and the user is told.  Under --ascii every
+// ASCII-compatible declaration reads the output right.
+void WarnOfDeclaration(const Settings& settings, const TemplateFiles& templates,
+                       std::ostream& err) {
+    if (!settings.conversion.HTMLBox || settings.conversion.MPAscii) return;
+    const std::string head = templates.Head(kHeaderTemplate, kPrescanBytes);
+    const std::optional<CharsetDeclaration> declared = FindCharsetDeclaration(head);
+    if (!declared || LabelNames(declared->label, settings.to)) return;
+    const std::string_view before = std::string_view(head).substr(0, declared->offset);
+    const auto line = std::count(before.begin(), before.end(), '\n') + 1;
+    const std::size_t lineStart = before.rfind('\n');
+    const std::size_t column =
+        declared->offset - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+    err << kProgramName << ": " << templates.PathOf(kHeaderTemplate).string() << ":" << line << ":"
+        << column << ": warning: the template declares charset " << declared->label
+        << ", the output is " << CharsetLabel(settings.to) << "; the template is used as it is\n";
+}
+
+// DIR/NAME.htm for each input, or a message saying why not: two inputs
+// would share one, or one would overwrite another input.
+std::optional<std::string> OutputNames(const Settings& settings,
+                                       std::vector<std::string>& outputs) {
+    namespace fs = std::filesystem;
+    if (std::error_code ec; !fs::is_directory(settings.outputDir, ec)) {
+        return settings.outputDir + " is no folder to write to";
+    }
+    std::map<std::string, std::string> seen;  // output to input
+    for (const std::string& input : settings.inputs) {
+        fs::path name = fs::path(input).stem();
+        name += settings.conversion.PhpBox ? ".php" : ".htm";
+        const std::string output = (fs::path(settings.outputDir) / name).string();
+        const auto [at, added] = seen.emplace(output, input);
+        if (!added) return input + " and " + at->second + " would both be written to " + output;
+        for (const std::string& other : settings.inputs) {
+            std::error_code ec;
+            if (other != input && fs::equivalent(output, other, ec)) {
+                return "the output of " + input + ", " + output + ", is the input " + other;
+            }
+        }
+        outputs.push_back(output);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int Convert(const Settings& settings, std::ostream& err) {
+    std::optional<TemplateFiles> templates;
+    std::vector<std::string> outputs;
+    bool found = false;
+    const int setup = Reported(err, [&] {
+        templates.emplace(TemplateSearchPath(settings.templateDir, settings.to));
+        if (!settings.outputDir.empty()) {
+            if (const auto clash = OutputNames(settings, outputs)) {
+                throw Failure(kExitFailure, *clash);
+            }
+        }
+        found = TemplatesFound(settings, *templates, err);
+        if (found) WarnOfDeclaration(settings, *templates, err);
+    });
+    if (setup != kExitOk) return setup;
+    if (!found) return kExitConversionError;
+    if (settings.outputDir.empty()) {
+        return Reported(err, [&] {
+            ConvertInputs(settings, settings.inputs, {settings.output}, *templates, err);
+        });
+    }
+    int worst = kExitOk;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        worst = std::max(worst, Reported(err, [&] {
+                             ConvertInputs(settings, {settings.inputs[i]}, {outputs[i]}, *templates,
+                                           err);
+                         }));
+    }
+    return worst;
 }
 
 }  // namespace zorvane::cli

@@ -31,16 +31,18 @@ StreamShape DefaultShape();
 // tail.  The input is read and cut into chunks at line breaks, the chunks
 // converted by shape.workers threads (and the calling thread while they are
 // all busy) and written in order by the calling thread, so the bytes are
-// the same for any shape.  Uses settings' conversion, utf8 and lf only.  With
-// templates, their lines are streamed into the frame at its marks.  Throws
-// Failure: of the failures, the one
-// first in the document, so a write error before a bad input byte wins.
+// the same for any shape.  Uses settings' conversion, utf8, checked and lf
+// only.  With templates, their lines are streamed into the frame at its
+// marks.  Throws Failure: of the failures, the one first in the document, so
+// a write error before a bad input byte wins.
 void ConvertStream(ByteSource& in, ByteSink& out, const Frame& frame, const Settings& settings,
                    const StreamShape& shape = DefaultShape(),
                    const TemplateFiles* templates = nullptr);
 
-// The whole run after parsing: templates, input, conversion, output.  Returns
-// the exit status; every message goes to err, starting with the program name.
+// The whole run after parsing: templates, input, conversion, output; with
+// --output-dir one conversion per FILE, after every name is known to be free.
+// Returns the exit status, the worst of all; every message goes to err,
+// starting with the program name.
 int Convert(const Settings& settings, std::ostream& err);
 
 }  // namespace zorvane::cli

@@ -39,17 +39,38 @@ std::optional<std::vector<std::string>> TemplateFiles::ReadLines(std::string_vie
     const std::filesystem::path path = PathOf(fileName);
     // A FIFO would hold the open up, so it is not opened at all; what is
     // opened is checked again, in case the name changed in between.
+    const auto missing = [&] {
+        if (std::find(missing_.begin(), missing_.end(), fileName) == missing_.end())
+            missing_.emplace_back(fileName);
+        return std::nullopt;
+    };
     struct stat st {};
     if (fileName.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
+        return missing();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) return missing();
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return std::nullopt;
+        return missing();
     }
     open_.emplace(std::string(fileName), fd);
     return std::vector<std::string>{};
+}
+
+std::string TemplateFiles::Head(std::string_view fileName, std::size_t size) const {
+    const auto file = open_.find(fileName);
+    if (file == open_.end()) return "";
+    std::string head(size, '\0');
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n =
+            ::pread(file->second, head.data() + got, size - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // a read error shows again, and is reported, in Stream
+        got += static_cast<std::size_t>(n);
+    }
+    head.resize(got);
+    return head;
 }
 
 void TemplateFiles::Stream(std::string_view fileName, const ConversionOptions& options,
@@ -76,9 +97,8 @@ void TemplateFiles::Stream(std::string_view fileName, const ConversionOptions& o
         const ssize_t n = ::read(file->second, block.data(), block.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw Failure(kExitFailure, "cannot read the template " +
-                                            PathOf(fileName).string() + ": " +
-                                            std::strerror(errno));
+            throw Failure(kExitFailure, "cannot read the template " + PathOf(fileName).string() +
+                                            ": " + std::strerror(errno));
         }
         if (n == 0) break;
         splitter.Feed(std::string_view(block.data(), static_cast<std::size_t>(n)), sink);
@@ -102,6 +122,17 @@ void WriteAround(DocumentOutput& document, const std::vector<std::string>& lines
 }
 
 }  // namespace
+
+std::vector<std::filesystem::path> TemplateSearchPath(
+    const std::vector<std::filesystem::path>& folders, Encoding encoding) {
+    if (encoding != Encoding::Utf8) return folders;
+    std::vector<std::filesystem::path> path;
+    for (const std::filesystem::path& folder : folders) {
+        path.push_back(folder / "utf-8");
+        path.push_back(folder);
+    }
+    return path;
+}
 
 void WriteHead(DocumentOutput& document, const Frame& frame, const TemplateFiles* templates,
                const ConversionOptions& options, Encoding encoding) {

@@ -143,8 +143,7 @@ __attribute__((target("avx2,popcnt"))) WideRuns CheckRunsAvx2(const unsigned cha
 
 void Utf8Validator::Fail(const char* text, std::size_t at, const std::string& what) {
     Count(text, at);
-    throw Failure(kExitFailure, "line " + std::to_string(line_) + ", column " +
-                                    std::to_string(column_ + 1) + ": " + what);
+    throw InputError(line_, column_ + 1, what);
 }
 
 void Utf8Validator::Count(const char* text, std::size_t size) {

@@ -9,7 +9,7 @@ namespace zorvane::cli {
 // Checks UTF-8 input block by block, a character may straddle two blocks, and
 // passes it on unchanged but for a byte-order mark at the very start, which is
 // dropped.  Invalid UTF-8 (overlong forms, surrogates, code points above
-// U+10FFFF, stray or missing continuation bytes) throws Failure naming the
+// U+10FFFF, stray or missing continuation bytes) throws InputError naming the
 // line and the column, both from 1, the column counted in characters.  Lines
 // end as LineSplitter ends them.
 class Utf8Validator {
@@ -26,6 +26,9 @@ public:
     std::string_view Pending() const { return pending_; }
     // A character cut off by the end of the input is invalid too.
     void Finish();
+    // Where the checked characters end: the line, and the characters of it so far.
+    long long Line() const { return line_; }
+    long long Column() const { return column_; }
 
 private:
     // Checks whole 32-byte runs of text[0, size) with vector instructions

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "cli/run_program.h"
 #include "engine/options_fixture.h"
 #include "engine/run.h"
 #include "engine/template_fixture.h"
@@ -23,35 +25,6 @@ using zorvane::platform::testing::CountEntries;
 using zorvane::platform::testing::ReadBytes;
 using zorvane::platform::testing::ScratchDir;
 using zorvane::platform::testing::WriteBytes;
-
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
-
-Result RunProgram(const std::vector<std::string>& args, const std::string& input = {},
-                  const std::string& program = ZORVANE_CONVERT) {
-    ScratchDir io;
-    WriteBytes(io / "in", input);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int in = ::open((io / "in").c_str(), O_RDONLY);
-        const int out = ::open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(io / "out"),
-            ReadBytes(io / "err")};
-}
 
 // The worked example's templates.
 void WriteTemplates(const fs::path& dir) {
@@ -211,7 +184,11 @@ TEST(ZorvaneConvert, FindsTemplatesWhereTheWindowDoes) {
         EXPECT_EQ(r.out, c.out);
         if (c.out.empty()) {
             EXPECT_EQ(r.status, 1);
-            EXPECT_EQ(r.err, std::string("zorvane-convert: Файл ") + c.missing + " не найден!\n");
+            // Where it looked: the folders of the case, nearest first.
+            EXPECT_TRUE(r.err.starts_with(std::string("zorvane-convert: template ") + c.missing +
+                                          " not found in " + root.path().string()))
+                << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         } else {
             EXPECT_EQ(r.status, 0) << r.err;
         }
@@ -236,15 +213,39 @@ TEST(ZorvaneConvert, ExitStatusSaysWhatWentWrong) {
          {"--html-header", "--template-dir", empty},
          "\xDF",
          1,
-         "zorvane-convert: Файл beg_ptrn.htm не найден!\n"},
+         "zorvane-convert: template beg_ptrn.htm not found in " + empty + "\n"},
         {"missing footer",
          {"--html-header", "--php", "--template-dir", dir.path().string()},
          "\xDF",
          1,
-         "zorvane-convert: Файл end_ptrn.htm не найден!\n"},
+         "zorvane-convert: template end_ptrn.htm not found in " + dir.path().string() + "\n"},
+        {"missing header for UTF-8 output: the utf-8 subfolder first",
+         {"--html-header", "--to=utf-8", "--template-dir", empty},
+         "\xDF",
+         1,
+         "zorvane-convert: template beg_ptrn.htm not found in " + empty + "/utf-8, " + empty +
+             "\n"},
         {"unknown option", {"--bold"}, "", 2, "zorvane-convert: ..."},
         {"bad alignment", {"--list-align=middle"}, "", 2, "zorvane-convert: ..."},
-        {"two files", {"a", "b"}, "", 2, "zorvane-convert: ..."},
+        {"a second file that cannot be opened, before any output",
+         {"-", (dir / "nothing.txt").string()},
+         "\xDF",
+         2,
+         "zorvane-convert: cannot open " + (dir / "nothing.txt").string() + ": ..."},
+        {"output-dir and output",
+         {"--output-dir", empty, "-o", "x", "a"},
+         "",
+         2,
+         "zorvane-convert: ..."},
+        {"output-dir without files",
+         {"--output-dir", empty},
+         "",
+         2,
+         "zorvane-convert: --output-dir needs FILEs to convert\n"
+         "Try 'zorvane-convert --help' for more information.\n"},
+        {"utf8 and from", {"--utf8", "--from=koi8-r"}, "", 2, "zorvane-convert: ..."},
+        {"unknown charset", {"--from=latin-1"}, "", 2, "zorvane-convert: ..."},
+        {"no such output charset", {"--to=koi8-r"}, "", 2, "zorvane-convert: ..."},
         {"missing input",
          {(dir / "nothing.txt").string()},
          "",
@@ -255,17 +256,40 @@ TEST(ZorvaneConvert, ExitStatusSaysWhatWentWrong) {
          {"--utf8"},
          "Да 中\r\nнет \xED\xB0\x80\r\n",
          2,
-         "zorvane-convert: line 2, column 5: invalid UTF-8\n"},
+         "zorvane-convert: standard input:2:5: invalid UTF-8\n"},
         {"overlong form",
-         {"--utf8"},
+         {"--from=utf-8"},
          "😀\xC1\xBF",
          2,
-         "zorvane-convert: line 1, column 2: invalid UTF-8\n"},
+         "zorvane-convert: standard input:1:2: invalid UTF-8\n"},
         {"invalid UTF-8",
          {"--utf8"},
          "a\n\xC3(",
          2,
-         "zorvane-convert: line 2, column 1: invalid UTF-8\n"},
+         "zorvane-convert: standard input:2:1: invalid UTF-8\n"},
+        {"UTF-8 cut off at the end",
+         {"--from=utf-8", "--to=windows-1251"},
+         "a\r\nb\xD0",
+         2,
+         "zorvane-convert: standard input:2:2: invalid UTF-8: the input ends inside a character\n"},
+        {"lone low surrogate in UTF-16",
+         {"--from=utf-16"},
+         std::string("\xFF\xFE"
+                     "a\0\n\0b\0\x00\xDC",
+                     10),
+         2,
+         "zorvane-convert: standard input:2:2: invalid UTF-16\n"},
+        {"high surrogate without its low half in UTF-16BE",
+         {"--from=utf-16"},
+         std::string("\xFE\xFF\0a\xD8\x00\0b", 8),
+         2,
+         "zorvane-convert: standard input:1:2: invalid UTF-16\n"},
+        {"UTF-16 of an odd length",
+         {"--from=utf-16"},
+         std::string("a\0b", 3),
+         2,
+         "zorvane-convert: standard input:1:2: invalid UTF-16: the input ends inside a "
+         "character\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -280,9 +304,11 @@ TEST(ZorvaneConvert, ExitStatusSaysWhatWentWrong) {
             EXPECT_EQ(r.err, c.err);
         }
     }
-    const Result version = RunProgram({"--version"});
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "zorvane-convert " ZORVANE_PROJECT_VERSION "\n");  // from project()
+    for (const char* flag : {"--version", "-V"}) {
+        const Result version = RunProgram({flag});
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out, "zorvane-convert " ZORVANE_PROJECT_VERSION "\n");  // from project()
+    }
 }
 
 TEST(ZorvaneConvert, OutputFileIsReplacedOnlyBySuccess) {

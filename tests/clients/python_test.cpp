@@ -87,9 +87,8 @@ Tally ExpectSameAsPython(const std::vector<fs::path>& files, const fs::path& scr
         if (python.status == kNotUtf8) {
             ++tally.notUtf8;
             EXPECT_EQ(convert.status, 2);
-            EXPECT_THAT(convert.err,
-                        testing::MatchesRegex(
-                            "zorvane-convert: line [0-9]+, column [0-9]+: invalid UTF-8.*\n"));
+            EXPECT_THAT(convert.err, testing::MatchesRegex(
+                                         "zorvane-convert: .*:[0-9]+:[0-9]+: invalid UTF-8.*\n"));
             EXPECT_FALSE(fs::exists(outputs[i]));
             continue;
         }

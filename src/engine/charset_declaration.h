@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "encoding.h"
+
+namespace zorvane {
+
+// The charset an HTML document's start declares, as a browser's prescan finds
+// it: the first <meta> with a charset attribute, or with a content attribute
+// holding "charset=" (the http-equiv form), in the first 1024 bytes.
+//   FindCharsetDeclaration("<meta charset=\"koi8-r\">")->label == "koi8-r"
+inline constexpr std::size_t kPrescanBytes = 1024;
+
+struct CharsetDeclaration {
+    std::string label;
+    std::size_t offset = 0;  // where the label begins in the text
+};
+std::optional<CharsetDeclaration> FindCharsetDeclaration(std::string_view html);
+
+// Whether a browser reads label as encoding: "utf8" and " UTF-8" name UTF-8,
+// "cp1251" and "x-cp1251" Windows-1251 (the labels of the Encoding Standard).
+bool LabelNames(std::string_view label, Encoding encoding);
+
+// The name a declaration of encoding uses: "utf-8", "windows-1251".
+std::string_view CharsetLabel(Encoding encoding);
+
+}  // namespace zorvane

@@ -1,0 +1,47 @@
+#pragma once
+
+// Runs the real zorvane-convert binary with standard input from bytes, and
+// collects its exit status and what it wrote.
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/test_files.h"
+
+namespace zorvane::cli {
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+inline Result RunProgram(const std::vector<std::string>& args, const std::string& input = {},
+                         const std::string& program = ZORVANE_CONVERT) {
+    using platform::testing::ReadBytes;
+    platform::testing::ScratchDir io;
+    platform::testing::WriteBytes(io / "in", input);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int in = ::open((io / "in").c_str(), O_RDONLY);
+        const int out = ::open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(io / "out"),
+            ReadBytes(io / "err")};
+}
+
+}  // namespace zorvane::cli
