@@ -52,6 +52,23 @@ void BM_Detect64K(benchmark::State& state) {
     state.SetLabel(std::string(zorvane::detect::DisplayName(charset)));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * sample.size()));
 }
+// The slowest case: small letters without я, which x-mac-cyrillic reads as
+// Windows-1251 does, so that two readings go on to the sample's end.
+void BM_Detect64KTwoReadings(benchmark::State& state) {
+    std::string sample = Sample(Charset::Windows1251);
+    for (char& c : sample) {
+        auto b = static_cast<unsigned char>(c);
+        if (b >= 0xC0 && b < 0xE0) b = static_cast<unsigned char>(b + 0x20);
+        if (b == 0xFF) b = 0xE0;
+        c = static_cast<char>(b);
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(zorvane::detect::Detect(sample, false));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * sample.size()));
+}
+BENCHMARK(BM_Detect64KTwoReadings)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_Detect64K)
     ->Arg(static_cast<int>(Charset::Windows1251))
     ->Arg(static_cast<int>(Charset::Koi8R))

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace zorvane::detect {
 
@@ -121,6 +122,7 @@ struct ByteClass {
     Kind kind = kNotLetter;
     bool starts = false;     // a sentence or a line starts after it
     std::int16_t share = 0;  // a class that stands for many characters costs this as well
+    bool operator==(const ByteClass&) const = default;
 };
 using ByteClasses = std::array<ByteClass, 256>;
 
@@ -238,7 +240,8 @@ private:
 constexpr std::int64_t kHopeless = std::int64_t{300} * kModelScale;
 constexpr std::size_t kChunk = 4096;
 
-// The scores of each code page's reading of text.
+// The scores of each code page's reading of text; the lowest possible for
+// a reading put out of the running.
 std::array<std::int64_t, kPages> Scores(std::string_view text) {
     const auto& classes = PageClasses();
     std::array<Reading, kPages> readings = {
@@ -248,6 +251,21 @@ std::array<std::int64_t, kPages> Scores(std::string_view text) {
     std::array<std::int64_t, kPages> score{};
     std::array<bool, kPages> running;
     running.fill(true);
+    // A page that reads every byte of the text as an earlier one does (KOI8-U
+    // as KOI8-R for Russian) gives the same score, and the earlier wins ties.
+    std::array<bool, 256> present{};
+    for (const char c : text) present[static_cast<unsigned char>(c)] = true;
+    for (std::size_t j = 1; j < kPages; ++j) {
+        for (std::size_t i = 0; i < j && running[j]; ++i) {
+            bool same = running[i];
+            for (std::size_t b = 0x80; b < 256 && same; ++b)
+                same = !present[b] || classes[i][b] == classes[j][b];
+            if (same) {
+                running[j] = false;
+                score[j] = std::numeric_limits<std::int64_t>::min();
+            }
+        }
+    }
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* const end = p + text.size();
     while (p != end) {
@@ -261,7 +279,12 @@ std::array<std::int64_t, kPages> Scores(std::string_view text) {
         const std::int64_t best = *std::max_element(score.begin(), score.end());
         std::size_t left = 0;
         for (std::size_t i = 0; i < kPages; ++i) {
-            running[i] = running[i] && best - score[i] < kHopeless;
+            // A reading out of the running stops counting: it must not pass
+            // the others as they read on.
+            if (running[i] && best - score[i] >= kHopeless) {
+                running[i] = false;
+                score[i] = std::numeric_limits<std::int64_t>::min();
+            }
             left += running[i];
         }
         if (left == 1) break;

@@ -61,13 +61,14 @@ void ExpectReadRight(std::string_view bytes, std::u16string_view text) {
     EXPECT_EQ(Decode(bytes, d.charset), text) << "read as " << DisplayName(d.charset);
 }
 
-// Every one of these was misread before.
+// Every one of these was misread before (as KOI8-R, IBM866, UTF-16 or
+// Windows-1251).
 TEST(Detect, CapitalsInWindows1251) {
     const char16_t* const words[] = {
-        u"ПРИВЕТ", u"МАМА",  u"ДОМ",    u"ВОДА",   u"СИСТЕМА", u"ПАПА", u"МИР",   u"ЛЮБОВЬ",
-        u"РАБОТА", u"ГОРОД", u"ВРЕМЯ",  u"ЖИЗНЬ",  u"ДЕНЬ",    u"НОЧЬ", u"ДРУГ",  u"ШКОЛА",
-        u"КНИГА",  u"СЛОВО", u"МОСКВА", u"РОССИЯ", u"ЗИМА",    u"ЛЕТО", u"ОКНО",  u"ДВЕРЬ",
-        u"СТОЛ",   u"ХЛЕБ",  u"МОЛОКО", u"СОЛНЦЕ", u"ЗЕМЛЯ",   u"НЕБО", u"ВЕСНА",
+        u"ПРИВЕТ", u"МАМА",   u"ДОМ",   u"ВОДА",  u"СИСТЕМА", u"ПАПА",   u"СЛОВО",  u"СОЛНЦЕ",
+        u"СТОЛ",   u"ШКОЛА",  u"ЗЕМЛЯ", u"ЛЕТО",  u"МОЛОКО",  u"АДРЕС",  u"АПТЕКА", u"БУМАГА",
+        u"ВОЙНА",  u"ВОПРОС", u"ВХОД",  u"ВЫХОД", u"ДЕЛО",    u"ДОРОГА", u"ДУША",   u"ЗАВОД",
+        u"КАРТА",  u"КОНЕЦ",  u"ЛОДКА", u"МЕСТО", u"МОРЕ",    u"НАРОД",  u"ОШИБКА",
     };
     for (const char16_t* word : words) {
         const std::u16string line = std::u16string(word) + u"\r\n";
@@ -166,6 +167,17 @@ TEST(Detect, EveryPageInEveryCase) {
             }
             EXPECT_EQ(Detect(Utf8(*cased)).charset, Charset::Utf8);
         }
+    }
+}
+
+// Readings far behind drop out of a long text's count; the rest read on.
+TEST(Detect, LongTextsInEveryPage) {
+    std::u16string text;
+    while (text.size() < 70'000)
+        text += u"Мороз и солнце; день чудесный! Ещё ты дремлешь, друг прелестный.\r\n";
+    for (const Charset charset : kSingleByte) {
+        SCOPED_TRACE(std::string(DisplayName(charset)));
+        ExpectReadRight(Encode(text, charset), text);
     }
 }
 
