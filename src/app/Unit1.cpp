@@ -19,6 +19,7 @@
 #include <filesystem>
 
 #include "Unit2.h"
+#include "encoding_menu.h"
 #include "engine/run.h"
 #include "file_dialogs.h"
 #include "file_drop.h"
@@ -30,7 +31,6 @@
 #include "platform/core/profile_file.h"
 #include "platform/core/save_target.h"
 #include "platform/core/template_reader.h"
-#include "platform/core/text_file.h"
 #include "platform/widgets/clipboard.h"
 #include "platform/widgets/guard.h"
 #include "platform/widgets/memo.h"
@@ -319,6 +319,9 @@ void TForm1::createMenus() {
     setMenuBar(MainMenu1);
     MFile = MainMenu1->addMenu(QString::fromUtf8("&Файл"));
     MFile->addActions({MFopen, MFSave, MFExit});
+    encodingMenu_ = new EncodingMenu(
+        MFile, MFExit, InMemo, OutMemo, StatusBar1, [this](const QString& path) { openFile(path); },
+        this);
     MEdit = MainMenu1->addMenu(QString::fromUtf8("&Правка"));
     MEdit->addActions({MECut, MECopy, MEPaste});
     MParams = MainMenu1->addMenu(QString::fromUtf8("П&араметры"));
@@ -636,11 +639,7 @@ void TForm1::openFile(const QString& path) {
         case platform::LoadedFile::Status::Empty:
             return;
         case platform::LoadedFile::Status::Loaded: {
-            const platform::DecodedText decoded = platform::DecodeTextFile(file.bytes);
-            StatusBar1->setPanelText(0, decoded.encoding);
-            InMemo->clearText();
-            OutMemo->clearText();
-            InMemo->setUnicodeText(decoded.text);
+            encodingMenu_->load(path, file.bytes);
             return;
         }
     }
