@@ -650,8 +650,10 @@ void TForm1::FileSaveD() {
     if (!choice) return;
     const QString target = platform::SaveTargetName(choice->path, choice->filterEntry);
     // Any text has at least one line, so the pane's whole text is what gets written.
-    // The output is saved in Windows-1251; whatever the code page lacks is a reference already.
-    const std::string bytes = platform::EncodeCp1251(OutMemo->unicodeText());
+    // The output is saved in Windows-1251; what the code page lacks (typed
+    // into the pane) is written as a reference in the form the options give.
+    const std::string bytes = platform::EncodeCp1251WithReferences(
+        OutMemo->unicodeText(), HexBox->isChecked(), SemiBox->isChecked());
     if (platform::WriteOutputFile(target, bytes) == platform::SaveResult::CannotCreate) {
         messages().errorBox(QString::fromUtf8("Неверное имя файла!"));
     }

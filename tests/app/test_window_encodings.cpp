@@ -7,10 +7,12 @@
 
 #include "app/Unit1.h"
 #include "app/encoding_menu.h"
+#include "app/file_dialogs.h"
 #include "app/fonts.h"
 #include "app/status_bar.h"
 #include "platform/core/test_files.h"
 #include "platform/widgets/memo.h"
+#include "platform/widgets/option_boxes.h"
 #include "platform/widgets/recording_messages.h"
 
 using namespace zorvane::app;
@@ -25,8 +27,9 @@ QString Utf(const char* text) { return QString::fromUtf8(text); }
 
 }  // namespace
 
-// The override in the "Файл" menu, driven through the real window.
-class EncodingMenuTest : public QObject {
+// The window's encodings, driven through the real window: the override in
+// the "Файл" menu, the status bar's panel and the output pane's save.
+class WindowEncodingsTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> dir_;
@@ -185,7 +188,27 @@ private Q_SLOTS:
         QCOMPARE(input(), QString());
         QCOMPARE(panel(), QString());
     }
+
+    // Typed into the output pane: what Windows-1251 lacks is saved as a
+    // reference in the form of the hexadecimal box.
+    void theOutputPaneSavesWhatTheCodePageLacks_data() {
+        QTest::addColumn<bool>("hex");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("decimal") << false << QByteArray("ok &#10003 &#20013 \xC6\r\n");
+        QTest::newRow("hexadecimal") << true << QByteArray("ok &#x2713 &#x4E2D \xC6\r\n");
+    }
+    void theOutputPaneSavesWhatTheCodePageLacks() {
+        QFETCH(bool, hex);
+        form_->HexBox->setChecked(hex);
+        form_->OutMemo->setUnicodeText(Utf("ok ✓ 中 Ж\n"));
+        const QString saved = dir_->filePath(QStringLiteral("out.htm"));
+        form_->SFDialog->setChooser([saved](QFileDialog&) { return FileChoice{saved, 2}; });
+        form_->FileSaveD();
+        QTEST(QByteArray::fromStdString(
+                  zorvane::platform::testing::ReadBytes(QFile::encodeName(saved).toStdString())),
+              "saved");
+    }
 };
 
-QTEST_MAIN(EncodingMenuTest)
-#include "test_encoding_menu.moc"
+QTEST_MAIN(WindowEncodingsTest)
+#include "test_window_encodings.moc"
