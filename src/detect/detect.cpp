@@ -110,6 +110,29 @@ bool PlausibleUtf16(std::string_view bytes, bool bigEndian, bool complete) {
     return plausible * 10 >= units * 9;
 }
 
+// Whether bytes are UTF-16 without a mark in the byte order given: Russian
+// or Latin text, where every unit's high byte is 0x00 or 0x04 (Cyrillic)
+// but for some punctuation (0x20xx, 0x21xx), nineteen units in twenty; no
+// text in a single-byte code page has NULs or 0x04 bytes at every other place.
+bool UnmarkedUtf16(std::string_view bytes, bool bigEndian, bool complete) {
+    constexpr std::size_t kFewestUnits = 4;
+    if (complete && bytes.size() % 2 != 0) return false;
+    const std::size_t units = bytes.size() / 2;
+    if (units < kFewestUnits) return false;
+    std::size_t usual = 0, zeros = 0;
+    for (std::size_t i = 0; i < units; ++i) {
+        const auto lo = static_cast<unsigned char>(bytes[2 * i + (bigEndian ? 1 : 0)]);
+        const auto hi = static_cast<unsigned char>(bytes[2 * i + (bigEndian ? 0 : 1)]);
+        if (hi == 0x00) {
+            ++zeros;
+            usual += lo >= 0x20 || lo == '\t' || lo == '\n' || lo == '\r';
+        } else {
+            usual += hi == 0x04 || hi == 0x20 || hi == 0x21;
+        }
+    }
+    return zeros > 0 && usual * 20 >= units * 19;
+}
+
 // --- the single-byte code pages ---------------------------------------------
 
 constexpr std::uint8_t kBoundary = 0, kPunctuation = 1, kOdd = 2;
@@ -330,6 +353,12 @@ Detection Detect(std::string_view sample, bool complete) {
             PlausibleUtf16(sample.substr(2), bigEndian, complete)) {
             d.charset = bigEndian ? Charset::Utf16BE : Charset::Utf16LE;
             d.markLength = 2;
+            return d;
+        }
+    }
+    for (const bool bigEndian : {false, true}) {
+        if (UnmarkedUtf16(sample, bigEndian, complete)) {
+            d.charset = bigEndian ? Charset::Utf16BE : Charset::Utf16LE;
             return d;
         }
     }

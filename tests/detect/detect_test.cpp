@@ -132,6 +132,15 @@ TEST(Detect, MarksDecideWhenTheRestAgrees) {
         EXPECT_EQ(d.charset, c.charset) << DisplayName(d.charset);
         EXPECT_EQ(d.markLength, c.mark);
     }
+    // Without a mark, UTF-16 is told by its zero and 0x04 bytes.
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "UTF-16BE without a mark" : "UTF-16LE without a mark");
+        const Detection d = Detect(Utf16(text, bigEndian));
+        EXPECT_EQ(d.charset, bigEndian ? Charset::Utf16BE : Charset::Utf16LE);
+        EXPECT_EQ(d.markLength, 0u);
+        EXPECT_EQ(Detect(Utf16(u"plain text", bigEndian)).charset, d.charset);
+    }
+    EXPECT_EQ(Detect(std::string("\0abc", 4)).charset, Charset::Windows1251);
     // A sample cut inside a unit or a character is no fault.
     EXPECT_EQ(Detect("\xFF\xFE" + Utf16(text, false).substr(0, 9), false).charset,
               Charset::Utf16LE);

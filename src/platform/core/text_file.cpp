@@ -55,13 +55,15 @@ QString DecodeIn(Charset charset, std::string_view bytes, bool* failed = nullptr
     return Decode(codec, bytes, failed);
 }
 
-// What the detector is shown: a file's start where a mark may be; else the
-// text from its first letter, since ASCII before it says nothing.
+// What the detector is shown: a file's start where a mark or UTF-16 without
+// one (NULs) may be; else the text from its first letter, since ASCII before
+// it says nothing.
 std::string_view Sample(std::string_view bytes, bool* complete) {
     std::size_t from = 0;
     const bool marked = bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
                         bytes.starts_with("\xFE\xFF");
-    if (!marked) {
+    const bool wide = bytes.substr(0, kSample).find('\0') != std::string_view::npos;
+    if (!marked && !wide) {
         const auto letter = std::find_if(bytes.begin(), bytes.end(), IsHigh);
         from = static_cast<std::size_t>(letter - bytes.begin());
     }

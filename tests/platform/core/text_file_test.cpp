@@ -130,6 +130,10 @@ TEST(ReadTextFileAs, ReadsInTheNamedEncoding) {
     using detect::Charset;
     const std::string koi8 = Encoded("KOI8-R", kProse);
     EXPECT_EQ(DecodeTextFile(koi8).charset, Charset::Koi8R);
+    // UTF-16 without a mark is judged from the file's start, zeros and all.
+    const DecodedText wide = DecodeTextFile(Encoded("UTF-16LE", kProse));
+    EXPECT_EQ(wide.encoding, QStringLiteral("UTF-16LE"));
+    EXPECT_EQ(wide.text, kProse);
     struct Case {
         std::string bytes;
         Charset charset;
