@@ -20,6 +20,7 @@
 #include <tuple>
 
 #include "Unit2.h"
+#include "encoding_menu.h"
 #include "engine/run.h"
 #include "file_dialogs.h"
 #include "file_drop.h"
@@ -31,7 +32,6 @@
 #include "platform/core/profile_file.h"
 #include "platform/core/save_target.h"
 #include "platform/core/template_reader.h"
-#include "platform/core/text_file.h"
 #include "platform/widgets/clipboard.h"
 #include "platform/widgets/guard.h"
 #include "platform/widgets/memo.h"
@@ -328,6 +328,9 @@ void TForm1::createMenus() {
     setMenuBar(MainMenu1);
     MFile = MainMenu1->addMenu(QString::fromUtf8("&Файл"));
     MFile->addActions({MFopen, MFSave, MFExit});
+    encodingMenu_ = new EncodingMenu(
+        MFile, MFExit, InMemo, OutMemo, StatusBar1, [this](const QString& path) { openFile(path); },
+        this);
     MEdit = MainMenu1->addMenu(QString::fromUtf8("&Правка"));
     MEdit->addActions({MECut, MECopy, MEPaste});
     MParams = MainMenu1->addMenu(QString::fromUtf8("П&араметры"));
@@ -650,14 +653,10 @@ void TForm1::openFile(const QString& path) {
         case platform::LoadedFile::Status::Empty:
             return;
         case platform::LoadedFile::Status::Loaded: {
-            const platform::DecodedText decoded = platform::DecodeTextFile(file.bytes);
-            StatusBar1->setPanelText(0, decoded.encoding);
-            InMemo->clearText();
-            OutMemo->clearText();
-            InMemo->setUnicodeText(decoded.text);
+            encodingMenu_->load(path, file.bytes);
             // A text of nothing (a byte-order mark alone, a NUL first) raises
             // no change, yet the output must show the frame of the options.
-            if (decoded.text.isEmpty()) InMemoChange();
+            if (InMemo->unicodeText().isEmpty()) InMemoChange();
             return;
         }
     }
@@ -668,8 +667,10 @@ void TForm1::FileSaveD() {
     if (!choice) return;
     const QString target = platform::SaveTargetName(choice->path, choice->filterEntry);
     // Any text has at least one line, so the pane's whole text is what gets written.
-    // The output is saved in Windows-1251; whatever the code page lacks is a reference already.
-    const std::string bytes = platform::EncodeCp1251(OutMemo->unicodeText());
+    // The output is saved in Windows-1251; what the code page lacks (typed
+    // into the pane) is written as a reference in the form the options give.
+    const std::string bytes = platform::EncodeCp1251WithReferences(
+        OutMemo->unicodeText(), HexBox->isChecked(), SemiBox->isChecked());
     if (platform::WriteOutputFile(target, bytes) == platform::SaveResult::CannotCreate) {
         messages().errorBox(QString::fromUtf8("Неверное имя файла!"));
     }

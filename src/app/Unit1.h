@@ -30,6 +30,7 @@ class Memo;
 
 namespace zorvane::app {
 
+class EncodingMenu;
 class FileDialog;
 class OutputPane;
 class ProgressBar;
@@ -108,6 +109,8 @@ public:
     void openAtStart(QString path) { startupFile_ = std::move(path); }
     void FileSaveD();  // "Сохранить..." and its tool button
     ConversionOptions options() const;
+    // "Кодировка" in "Файл": how the opened file is read.
+    EncodingMenu* encodingMenu() const { return encodingMenu_; }
 
     // The directory the settings file and the templates are found from
     // (platform/core/app_paths.h): the program's, unless a test points elsewhere.
@@ -146,7 +149,8 @@ private:
     QString startupFile_;
     std::function<void()> quitRequest_;
     std::unique_ptr<OutputPane> outputPane_;
-    ConvertedLines converted_;  // the input's lines as the last run converted them
+    EncodingMenu* encodingMenu_ = nullptr;  // owned by the window
+    ConvertedLines converted_;              // the input's lines as the last run converted them
 };
 
 extern TForm1* Form1;

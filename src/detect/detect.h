@@ -55,8 +55,12 @@ struct Detection {
 };
 
 // Judges the first bytes of a text; complete says whether sample is all of
-// it (else a character cut at the sample's end is no fault).  Windows-1251
-// wins every tie and every text too short to tell.
+// it (else a character or a UTF-16 unit cut at the sample's end is no fault).
+// A byte-order mark decides only when the rest agrees with it; valid UTF-8
+// with a character above U+007F is UTF-8; else the code pages are weighed by
+// a model of Russian letters (cyrillic_model.inc) and the case of words.
+// Windows-1251 wins every tie, every text too short to tell and binary.
+//   Detect("\xCF\xD0\xC8\xC2\xC5\xD2").charset == Charset::Windows1251  (ПРИВЕТ)
 Detection Detect(std::string_view sample, bool complete = true);
 
 }  // namespace zorvane::detect

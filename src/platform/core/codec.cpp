@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/convert_line.h"
 #include "engine/encoding.h"
 
 namespace zorvane::platform {
@@ -31,6 +32,50 @@ std::string EncodeCp1251(QStringView text) {
         // A lone surrogate finds no byte either.
         const int byte = UnicodeToCp1251(unit);
         bytes.push_back(byte < 0 ? '?' : static_cast<char>(byte));
+    }
+    return bytes;
+}
+
+std::string EncodeCp1251WithReferences(QStringView text, bool hex, bool semi) {
+    ConversionOptions form;
+    form.HexBox = hex;
+    form.SemiBox = semi;
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(text.size()));
+    const QChar* p = text.begin();
+    const QChar* const end = text.end();
+    // The character at p, an unpaired surrogate as U+FFFD; p moves past it.
+    const auto next = [&p, end]() -> char32_t {
+        const char16_t unit = (p++)->unicode();
+        if (QChar::isHighSurrogate(unit) && p != end && p->isLowSurrogate())
+            return QChar::surrogateToUcs4(unit, (p++)->unicode());
+        return QChar::isSurrogate(unit) ? char32_t{0xFFFD} : char32_t{unit};
+    };
+    while (p != end) {
+        const char32_t cp = next();
+        if (const int byte = UnicodeToCp1251(cp); byte >= 0) {
+            bytes.push_back(static_cast<char>(byte));
+            continue;
+        }
+        // The engine writes the references, and the ';' that an ASCII
+        // character after them may need, as it does for its own output.
+        std::string run;
+        AppendUtf8(run, cp);
+        while (p != end) {
+            const QChar* const at = p;
+            const char32_t more = next();
+            if (UnicodeToCp1251(more) < 0) {
+                AppendUtf8(run, more);
+                continue;
+            }
+            const bool special = more == '&' || more == '<' || more == '>' || more == '"';
+            if (more < 0x80 && !special && more != '\r' && more != '\n')
+                run.push_back(static_cast<char>(more));
+            else
+                p = at;
+            break;
+        }
+        bytes += ConvertLine(run, form);
     }
     return bytes;
 }

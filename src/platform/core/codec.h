@@ -17,6 +17,12 @@ QString DecodeCp1251(std::string_view bytes);
 // Text as Windows-1251 bytes; a character the code page lacks (an unpaired
 // surrogate too) becomes '?'.
 std::string EncodeCp1251(QStringView text);
+// The same for the output pane's save: a character the code page lacks
+// becomes its numeric reference, written as the engine writes its own
+// (hexadecimal or decimal, a ';' always with semi, else only where a
+// character after it would run on), and an unpaired surrogate U+FFFD's:
+//   EncodeCp1251WithReferences(u"ok ✓ 5✓", false, false) == "ok &#10003 5&#10003".
+std::string EncodeCp1251WithReferences(QStringView text, bool hex, bool semi);
 
 // UTF-8 as the text that a plain-text edit holds: every break (CR LF, a lone
 // CR, a lone LF) as one LF.

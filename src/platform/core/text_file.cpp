@@ -1,31 +1,18 @@
 #include "platform/core/text_file.h"
 
-#include <uchardet/uchardet.h>
-
 #include <QStringDecoder>
 #include <algorithm>
-#include <array>
-#include <memory>
 
 namespace zorvane::platform {
 
 namespace {
 
-struct Candidate {
-    const char* detected;  // as the detector names it
-    const char* codec;     // as Qt's codecs name it
-    const char* shown;
-};
+using detect::Charset;
 
-constexpr std::array<Candidate, 5> kCandidates = {{
-    {"UTF-8", "UTF-8", "UTF-8"},
-    {"WINDOWS-1251", "windows-1251", "Windows-1251"},
-    {"KOI8-R", "KOI8-R", "KOI8-R"},
-    {"IBM866", "IBM866", "IBM866"},
-    {"ISO-8859-5", "ISO-8859-5", "ISO-8859-5"},
-}};
+bool IsHigh(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 
-constexpr Candidate kFallback = kCandidates[1];
+// The detector's verdict settles well within this much text.
+constexpr std::size_t kSample = std::size_t{64} << 10;
 
 QString Decode(const char* codec, std::string_view bytes, bool* failed = nullptr) {
     QStringDecoder decoder(codec);
@@ -34,75 +21,85 @@ QString Decode(const char* codec, std::string_view bytes, bool* failed = nullptr
     return text;
 }
 
-// The detector takes about 0.4 s a megabyte; its verdict settles well within
-// this much text.
-constexpr std::size_t kSample = std::size_t{64} << 10;
-
-// bytes starts at the file's first byte above ASCII: ASCII says nothing.
-const Candidate& Detect(std::string_view bytes) {
-    const auto high = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
-    if (bytes.size() > kSample) {
-        // Cut after an ASCII byte, so that no character is cut in two.
-        std::size_t cut = kSample;
-        while (cut > kSample / 2 && high(bytes[cut - 1])) --cut;
-        bytes = bytes.substr(0, cut);
-    }
-    const std::unique_ptr<std::remove_pointer_t<uchardet_t>, void (*)(uchardet_t)> detector(
-        uchardet_new(), uchardet_delete);
-    if (!detector || uchardet_handle_data(detector.get(), bytes.data(), bytes.size()) != 0)
-        return kFallback;
-    uchardet_data_end(detector.get());
-    const std::string_view name = uchardet_get_charset(detector.get());
-    for (const Candidate& c : kCandidates) {
-        if (name == c.detected) return c;
-    }
-    return kFallback;
+QString DecodeSingleByte(Charset charset, std::string_view bytes) {
+    const auto& page = detect::CodePage(charset);
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (const char b : bytes) *out++ = page[static_cast<unsigned char>(b)];
+    return text;
 }
 
-}  // namespace
+std::string_view MarkOf(Charset charset) {
+    switch (charset) {
+        case Charset::Utf8:
+            return "\xEF\xBB\xBF";
+        case Charset::Utf16LE:
+            return "\xFF\xFE";
+        case Charset::Utf16BE:
+            return "\xFE\xFF";
+        default:
+            return {};
+    }
+}
 
-namespace {
+// bytes in charset, a mark of its own dropped; failed says whether some
+// bytes were no text in it.
+QString DecodeIn(Charset charset, std::string_view bytes, bool* failed = nullptr) {
+    if (failed) *failed = false;
+    if (detect::IsSingleByte(charset)) return DecodeSingleByte(charset, bytes);
+    if (const std::string_view mark = MarkOf(charset); bytes.starts_with(mark))
+        bytes.remove_prefix(mark.size());
+    const char* codec = charset == Charset::Utf8      ? "UTF-8"
+                        : charset == Charset::Utf16LE ? "UTF-16LE"
+                                                      : "UTF-16BE";
+    return Decode(codec, bytes, failed);
+}
+
+// What the detector is shown: a file's start where a mark or UTF-16 without
+// one (NULs) may be; else the text from its first letter, since ASCII before
+// it says nothing.
+std::string_view Sample(std::string_view bytes, bool* complete) {
+    std::size_t from = 0;
+    const bool marked = bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
+                        bytes.starts_with("\xFE\xFF");
+    const bool wide = bytes.substr(0, kSample).find('\0') != std::string_view::npos;
+    if (!marked && !wide) {
+        const auto letter = std::find_if(bytes.begin(), bytes.end(), IsHigh);
+        from = static_cast<std::size_t>(letter - bytes.begin());
+    }
+    const std::string_view sample = bytes.substr(from, kSample);
+    *complete = from + sample.size() == bytes.size();
+    return sample;
+}
 
 DecodedText Detected(std::string_view bytes) {
-    struct Mark {
-        std::string_view bytes;
-        const char* codec;
-        const char* shown;
-    };
-    static constexpr Mark kMarks[] = {
-        {"\xEF\xBB\xBF", "UTF-8", "UTF-8"},
-        {"\xFF\xFE", "UTF-16LE", "UTF-16LE"},
-        {"\xFE\xFF", "UTF-16BE", "UTF-16BE"},
-    };
-    for (const Mark& m : kMarks) {
-        if (bytes.starts_with(m.bytes)) {
-            return {Decode(m.codec, bytes.substr(m.bytes.size())), QString::fromLatin1(m.shown)};
-        }
-    }
-    const auto letter = std::find_if(bytes.begin(), bytes.end(),
-                                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    if (letter == bytes.end())
+    bool complete = false;
+    const std::string_view sample = Sample(bytes, &complete);
+    const detect::Detection d = detect::Detect(sample, complete);
+    if (d.ascii)
         return {QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())),
-                QStringLiteral("ASCII")};
-    const Candidate* chosen =
-        &Detect(bytes.substr(static_cast<std::size_t>(letter - bytes.begin())));
+                QStringLiteral("ASCII"), std::nullopt};
     bool failed = false;
-    QString text = Decode(chosen->codec, bytes, &failed);
-    // A detector's guess of UTF-8 must hold for every byte.
-    if (failed) {
-        chosen = &kFallback;
-        text = Decode(chosen->codec, bytes);
-    }
-    return {std::move(text), QString::fromLatin1(chosen->shown)};
+    QString text = DecodeIn(d.charset, bytes, &failed);
+    // UTF-8 must hold beyond the sample too; a file it does not is read as
+    // Windows-1251, which keeps every byte.
+    if (failed && d.charset == Charset::Utf8) return ReadTextFileAs(bytes, Charset::Windows1251);
+    return {std::move(text), QString::fromLatin1(detect::DisplayName(d.charset)), d.charset};
 }
 
-}  // namespace
-
-DecodedText DecodeTextFile(std::string_view bytes) {
-    DecodedText decoded = Detected(bytes);
+DecodedText EndAtNul(DecodedText decoded) {
     if (const qsizetype nul = decoded.text.indexOf(QChar(u'\0')); nul >= 0)
         decoded.text.truncate(nul);
     return decoded;
+}
+
+}  // namespace
+
+DecodedText DecodeTextFile(std::string_view bytes) { return EndAtNul(Detected(bytes)); }
+
+DecodedText ReadTextFileAs(std::string_view bytes, detect::Charset charset) {
+    return EndAtNul(
+        {DecodeIn(charset, bytes), QString::fromLatin1(detect::DisplayName(charset)), charset});
 }
 
 }  // namespace zorvane::platform

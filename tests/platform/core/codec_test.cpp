@@ -90,3 +90,44 @@ TEST(Codec, EncodeUtf8KeepsEveryCharacter) {
 
 }  // namespace
 }  // namespace zorvane::platform
+
+namespace zorvane::platform {
+namespace {
+
+// What is typed into the output pane and saved: the code page's characters
+// as bytes, the rest as references in the form the options give.
+TEST(Codec, SavedOutputSpellsWhatTheCodePageLacks) {
+    struct Case {
+        const char16_t* text;
+        bool hex, semi;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {u"ok ✓ 中", false, false, "ok &#10003 &#20013"},
+        {u"ok ✓ 中", true, false, "ok &#x2713 &#x4E2D"},
+        {u"ok ✓ 中", false, true, "ok &#10003; &#20013;"},
+        {u"ok ✓ 中", true, true, "ok &#x2713; &#x4E2D;"},
+        // A ';' only where what follows would run on into the number.
+        {u"✓5 ✓; ✓a ✓<", false, false, "&#10003;5 &#10003;; &#10003a &#10003<"},
+        {u"✓5 ✓a ✓g", true, false, "&#x2713;5 &#x2713;a &#x2713g"},
+        {u"✓\n5", false, false, "&#10003\n5"},
+        {u"✓中5", false, false, "&#10003&#20013;5"},
+        // What the code page has stays a byte, next to a reference too.
+        {u"Ж«€»✓Ж", false, false, "\xC6\xAB\x88\xBB&#10003\xC6"},
+        {u"\U0001F600", false, false, "&#128512"},
+        // An unpaired surrogate is U+FFFD, never '?'.
+        {u"x\xD800y", false, false, "x&#65533y"},
+        {u"x\xDC00", false, true, "x&#65533;"},
+        {u"\xDC00\xD800", true, false, "&#xFFFD&#xFFFD"},
+        {u"&#1046 <b>", false, false, "&#1046 <b>"},
+        {u"", false, false, ""},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        SCOPED_TRACE(text.toStdString() + (c.hex ? " hex" : "") + (c.semi ? " semi" : ""));
+        EXPECT_EQ(EncodeCp1251WithReferences(text, c.hex, c.semi), c.bytes);
+    }
+}
+
+}  // namespace
+}  // namespace zorvane::platform

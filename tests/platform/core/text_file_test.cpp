@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <string>
 
@@ -116,6 +117,45 @@ TEST(DecodeTextFile, TextEndsAtTheFirstNul) {
     EXPECT_EQ(DecodeTextFile("\xFF\xFE" + Encoded("UTF-16LE", withNul)).text, kProse);
     EXPECT_EQ(DecodeTextFile(Encoded("windows-1251", withNul)).text, kProse);
     EXPECT_EQ(DecodeTextFile(std::string("\0abc", 4)).text, QString());
+}
+
+}  // namespace
+}  // namespace zorvane::platform
+
+namespace zorvane::platform {
+namespace {
+
+// A file read again in the encoding the user names, whatever it looks like.
+TEST(ReadTextFileAs, ReadsInTheNamedEncoding) {
+    using detect::Charset;
+    const std::string koi8 = Encoded("KOI8-R", kProse);
+    EXPECT_EQ(DecodeTextFile(koi8).charset, Charset::Koi8R);
+    // UTF-16 without a mark is judged from the file's start, zeros and all.
+    const DecodedText wide = DecodeTextFile(Encoded("UTF-16LE", kProse));
+    EXPECT_EQ(wide.encoding, QStringLiteral("UTF-16LE"));
+    EXPECT_EQ(wide.text, kProse);
+    struct Case {
+        std::string bytes;
+        Charset charset;
+        QString text;
+    };
+    const Case cases[] = {
+        {koi8, Charset::Koi8R, kProse},
+        {koi8, Charset::Windows1251,
+         QStringDecoder("windows-1251")(QByteArray::fromStdString(koi8))},
+        {"\xEF\xBB\xBF" + Encoded("UTF-8", kProse), Charset::Utf8, kProse},
+        {"\xFF\xFE" + Encoded("UTF-16LE", kProse), Charset::Utf16LE, kProse},
+        {Encoded("UTF-16BE", kProse), Charset::Utf16BE, kProse},
+        // Bytes that are no UTF-8 become U+FFFD.
+        {"a\xC3(", Charset::Utf8, QStringLiteral(u"a\uFFFD(")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(detect::DisplayName(c.charset)));
+        const DecodedText read = ReadTextFileAs(c.bytes, c.charset);
+        EXPECT_EQ(read.text, c.text);
+        EXPECT_EQ(read.encoding, QString::fromLatin1(detect::DisplayName(c.charset)));
+        EXPECT_EQ(read.charset, c.charset);
+    }
 }
 
 }  // namespace
