@@ -1,8 +1,10 @@
 #include "detect/detect.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace zorvane::detect {
 
@@ -331,7 +333,15 @@ Charset SingleByte(std::string_view sample) {
         static_cast<std::size_t>(std::count_if(sample.begin(), sample.end(), [](char c) {
             return IsControl(static_cast<unsigned char>(c));
         }));
-    if (high < kFewestLetters || controls * 100 > sample.size() * kControlsPerHundred)
+    // One letter over and over reads as some word in every page: nothing to tell.
+    std::array<bool, 128> seen{};
+    std::size_t distinct = 0;
+    for (const char c : sample) {
+        if (IsHigh(c) && !std::exchange(seen[static_cast<unsigned char>(c) - 0x80], true))
+            ++distinct;
+    }
+    if (high < kFewestLetters || distinct < 2 ||
+        controls * 100 > sample.size() * kControlsPerHundred)
         return Charset::Windows1251;
     const auto score = Scores(sample);
     // The first of the best: Windows-1251 wins a tie, then KOI8-R over KOI8-U.

@@ -197,6 +197,11 @@ TEST(Detect, WhatCannotBeToldIsWindows1251) {
     std::string junk;
     for (int i = 0; i < 4000; ++i) junk += static_cast<char>((i * 7919) % 255 + 1);
     EXPECT_EQ(Detect(junk).charset, Charset::Windows1251);
+    // One letter over and over, in any page's bytes.
+    for (const char letter : {'\xC6', '\xF6', '\xE0', '\x86'}) {
+        SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(letter)));
+        EXPECT_EQ(Detect(std::string(5000, letter)).charset, Charset::Windows1251);
+    }
     // Broken UTF-8 is judged as bytes.
     EXPECT_TRUE(IsSingleByte(Detect(Utf8(u"Привет") + "\xC3(").charset));
 }
