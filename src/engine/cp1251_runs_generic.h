@@ -1,9 +1,8 @@
 // The vector steps' one body, included by each per-set file between
 // ZORVANE_TARGET_BEGIN and ZORVANE_TARGET_END, after the headers it needs
 // (<array>, <bit>, <cstring>, <limits>, <immintrin.h>, cp1251_runs_steps.h,
-// encoding.h): each
-// gets its own copy, compiled for its own instruction set.  No include
-// guard and no includes of its own, on purpose.
+// encoding.h): each gets its own copy, compiled for its own instruction set.
+// No include guard and no includes of its own, on purpose.
 
 namespace zorvane::runs {
 namespace {
