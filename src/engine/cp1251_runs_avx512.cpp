@@ -1,18 +1,10 @@
 // The AVX-512 step (with VBMI and VBMI2): 64 bytes at a time, and every
 // two-byte character the code page has, by one look-up per lead byte that
 // has any.
-#include <array>
-#include <bit>
-#include <cstdint>
-#include <cstring>
-#include <limits>
 
 #include "cp1251_runs_steps.h"
-#include "encoding.h"
 
 #if defined(ZORVANE_X86_STEPS)
-#include <immintrin.h>
-
 ZORVANE_TARGET_BEGIN("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")
 #include "cp1251_runs_generic.h"
 

@@ -1,8 +1,7 @@
 // The vector steps' one body, included by each per-set file between
-// ZORVANE_TARGET_BEGIN and ZORVANE_TARGET_END, after the headers it needs
-// (<array>, <bit>, <cstring>, <limits>, <immintrin.h>, cp1251_runs_steps.h,
-// encoding.h): each gets its own copy, compiled for its own instruction set.
-// No include guard and no includes of its own, on purpose.
+// ZORVANE_TARGET_BEGIN and ZORVANE_TARGET_END, after cp1251_runs_steps.h,
+// which includes what it needs: each gets its own copy, compiled for its own
+// instruction set.  No include guard and no includes of its own, on purpose.
 
 namespace zorvane::runs {
 namespace {
@@ -116,6 +115,24 @@ inline std::size_t StorePacked(unsigned char* out, std::size_t w, __m128i packed
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + w), _mm_srli_si128(packed, 8));
     return w + static_cast<std::size_t>(_mm_popcnt_u32(taken >> 8 & 0xFF));
 }
+
+// What a width's traits (below) spell alike at every width: the intrinsics
+// of SSE and AVX2 differ by their prefix (_mm, _mm256) and by the suffix of
+// their whole-register forms (si128, si256).  Vec is the traits' own type.
+#define ZORVANE_LANE_OPS(mm, si)                                                         \
+    static Vec Load(const unsigned char* p) {                                            \
+        return mm##_loadu_##si(reinterpret_cast<const Vec*>(p));                         \
+    }                                                                                    \
+    static Vec Set(int c) { return mm##_set1_epi8(static_cast<char>(c)); }               \
+    static Vec And(Vec a, Vec b) { return mm##_and_##si(a, b); }                         \
+    static Vec AndNot(Vec a, Vec b) { return mm##_andnot_##si(a, b); }                   \
+    static Vec Or(Vec a, Vec b) { return mm##_or_##si(a, b); }                           \
+    static Vec Add(Vec a, Vec b) { return mm##_add_epi8(a, b); }                         \
+    static Vec Eq(Vec a, Vec b) { return mm##_cmpeq_epi8(a, b); }                        \
+    static Vec Gt(Vec a, Vec b) { return mm##_cmpgt_epi8(a, b); } /* signed */           \
+    static Vec Shift4(Vec v) { return mm##_srli_epi16(v, 4); }                           \
+    static Vec Shuffle(Vec table, Vec index) { return mm##_shuffle_epi8(table, index); } \
+    static std::uint32_t Bits(Vec v) { return static_cast<std::uint32_t>(mm##_movemask_epi8(v)); }
 
 // The pair steps' vectors, for V, a width's traits (V::kWidth bytes, a Mask
 // with a bit per byte; look-ups and shifts stay within 16-byte lanes).

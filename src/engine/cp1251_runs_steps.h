@@ -11,6 +11,17 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define ZORVANE_X86_STEPS 1
 
+// What cp1251_runs_generic.h needs, included here, before any target region.
+#include <immintrin.h>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "encoding.h"
+
 // Everything defined between the two is compiled for the instruction sets
 // named, templates included; headers go before it, so that what they define
 // stays code for any processor.
