@@ -18,16 +18,24 @@
 //   rest as itself, " & < > as their named references unless the input is
 //   HTML (then read as HTML), invalid UTF-8 bytes as raw bytes;
 // - in PHP mode without a list the echo line never ends in an open numeric
-//   reference, which the next line's first digit would run into.
+//   reference, which the next line's first digit would run into;
+// - the UTF-8 step in use, called on the input directly, does what the
+//   one-character model allows, with ample room and with little.
+// fuzz/run runs it once with each ZORVANE_SIMD width; a width this processor
+// lacks ends the run at once, with exit status 78.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/convert_line.h"
+#include "engine/cp1251_runs.h"
 #include "engine/encoding.h"
+#include "engine/step_agreement.h"
 #include "fuzz_support.h"
 #include "html_reading.h"
 
@@ -124,6 +132,16 @@ void CheckReferencesOnly(std::string_view body, const ConversionOptions& o,
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const char* const wanted = std::getenv("ZORVANE_SIMD");
+    if (wanted != nullptr && *wanted != '\0' && zorvane::Utf8StepName() != wanted) {
+        std::fprintf(stderr, "ZORVANE_SIMD=%s, yet the step in use is %s: nothing to fuzz\n",
+                     wanted, std::string(zorvane::Utf8StepName()).c_str());
+        std::exit(78);  // libFuzzer takes 77 for a finding
+    }
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return 0;
     const ConversionOptions o = zorvane::fuzz::OptionsFromBits(
@@ -217,6 +235,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                return Details{{"reads as", zorvane::fuzz::Show(read)},
                               {"expected", zorvane::fuzz::Show(expected)}};
            }));
+
+    const zorvane::Simd step = zorvane::ChosenSimd();
+    for (const std::size_t room : {input.size() + 64, 64 + std::size_t{data[1]}}) {
+        const std::string problem = zorvane::test::StepDisagreement(step, input, room);
+        Expect(problem.empty(), "the UTF-8 step disagrees with the model", with([&] {
+                   return Details{{"room", std::to_string(room)}, {"step", problem}};
+               }));
+    }
 
     if (o.PhpBox && !o.ListBox) {
         Expect(!zorvane::fuzz::EndsOpen(read), "the echo line ends in an open numeric reference",

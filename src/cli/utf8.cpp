@@ -40,14 +40,6 @@ Lead LeadOf(unsigned char b) {
 
 #if defined(ZORVANE_WIDE_UTF8)
 
-bool HasAvx2() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-    }();
-    return has;
-}
-
 // A table for a 16-byte look-up in each half of 32 bytes: the look-ups stay
 // in their half.
 __attribute__((target("avx2"))) inline __m256i Table(std::array<char, 16> t) {
@@ -140,6 +132,14 @@ __attribute__((target("avx2,popcnt"))) WideRuns CheckRunsAvx2(const unsigned cha
 #endif
 
 }  // namespace
+
+Utf8Validator::Utf8Validator(Simd simd) : path_(Simd::None) {
+#if defined(ZORVANE_WIDE_UTF8)
+    if (simd >= Simd::Avx2) path_ = Simd::Avx2;
+#else
+    (void)simd;
+#endif
+}
 
 void Utf8Validator::Fail(const char* text, std::size_t at, const std::string& what) {
     Count(text, at);
@@ -234,7 +234,7 @@ std::size_t Utf8Validator::CheckInPlace(char* text, std::size_t n) {
 
 std::size_t Utf8Validator::CheckWide(const char* text, std::size_t size) {
 #if defined(ZORVANE_WIDE_UTF8)
-    if (size < 32 || !HasAvx2()) return 0;
+    if (size < 32 || path_ != Simd::Avx2) return 0;
     const auto* const s = reinterpret_cast<const unsigned char*>(text);
     const WideRuns runs = CheckRunsAvx2(s, size, afterCr_);
     // The runs may end inside a character, or before a fault: Scan takes

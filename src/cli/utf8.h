@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/simd.h"
+
 namespace zorvane::cli {
 
 // Checks UTF-8 input block by block, a character may straddle two blocks, and
@@ -14,6 +16,12 @@ namespace zorvane::cli {
 // end as LineSplitter ends them.
 class Utf8Validator {
 public:
+    // With AVX2 where simd allows it (the process's ZORVANE_SIMD choice
+    // unless a test asks for a path), else a character at a time; both give
+    // the same answers.  The processor must have simd.
+    explicit Utf8Validator(Simd simd = ChosenSimd());
+    // The path it takes: Simd::Avx2 or Simd::None.
+    Simd Path() const { return path_; }
     // Appends the bytes of the complete characters in bytes to out; those of
     // a character cut off by the block's end follow with the next block.
     void Check(std::string_view bytes, std::string& out);
@@ -44,6 +52,7 @@ private:
     // characters before it.
     [[noreturn]] void Fail(const char* text, std::size_t at, const std::string& what);
 
+    Simd path_;
     long long line_ = 1;
     long long column_ = 0;  // characters of the current line so far
     bool afterCr_ = false;

@@ -166,7 +166,7 @@ std::string Repeat(std::string_view text, int times) {
     return out;
 }
 
-// The walks take 16 or 64 bytes a step and have shortcuts for runs of ASCII
+// The walks take 16 to 64 bytes a step and have shortcuts for runs of ASCII
 // and letters: a character that needs the general rules, or a ';' put in
 // before it, comes out the same wherever it falls against those steps, after
 // ASCII (one byte each) and after letters (two in UTF-8).
@@ -220,7 +220,8 @@ TEST(ConvertLine, SameAtEveryOffset) {
     }
 }
 
-// Random lines, long enough to cross the wide walk's 64-byte steps, under
+// Random lines, long enough to cross the wide walk's 64-byte steps and the
+// UTF-8 walk's runs of 512 bytes, under
 // every combination of the options the lines read.  Text that Windows-1251
 // holds converts in UTF-8 as it does in Windows-1251.  A character outside it
 // converts as a letter does, to a reference of its own code point; bytes that
@@ -234,18 +235,30 @@ TEST(ConvertLine, Utf8AgreesWithWindows1251OnRandomLines) {
         if (b != '#' && b != '!' && b != 0xC6 && b != 0x7F) pool += static_cast<char>(b);
     }
     for (int i = 0; i < 8; ++i) pool += "\xE6\xF2\xEE";  // ж т о
-    const auto line = [&](std::size_t size) {
+    // For rows beyond the UTF-8 walk's 512-byte runs: only what every step
+    // takes, so that the runs grow that long.
+    std::string runs = "ab fx09;;&\"$\\<>  \xAB\xBB\xA0\xA8\xB8";
+    for (int b = 0xC0; b < 0x100; ++b) {
+        if (b != 0xC6) runs += static_cast<char>(b);
+    }
+    const auto line = [&](const std::string& from, std::size_t size) {
         std::string text;
-        for (std::size_t i = 0; i < size; ++i) text += pool[random() % pool.size()];
+        for (std::size_t i = 0; i < size; ++i) text += from[random() % from.size()];
         return text;
     };
+    // Beside them, the neighbours of the ranges that the UTF-8 steps take,
+    // which Windows-1251 lacks: U+0400 and U+0450 around the letters, the
+    // ends of C2's second bytes, the lead bytes next to C2, D0, D1 and D2.
     const struct {
         std::string utf8;
         char32_t cp;  // 0: not UTF-8
     } foreign[] = {
         {"\u0100", 0x100},       {"\u03B1", 0x3B1},   {"\u07FF", 0x7FF}, {"\u4E2D", 0x4E2D},
         {"\U0001F600", 0x1F600}, {"\xFF", 0},         {"\x80", 0},       {"\xD0", 0},
-        {"\xE2\x80", 0},         {"\xED\xA0\x80", 0}, {"\xC0\x80", 0}};
+        {"\xE2\x80", 0},         {"\xED\xA0\x80", 0}, {"\xC0\x80", 0},   {"\u0400", 0x400},
+        {"\u0450", 0x450},       {"\u0460", 0x460},   {"\u03FF", 0x3FF}, {"\u0080", 0x80},
+        {"\u009F", 0x9F},        {"\u00A1", 0xA1},    {"\u00BF", 0xBF},  {"\u00C0", 0xC0},
+        {"\u048F", 0x48F},       {"\u0492", 0x492},   {"\xC1\xBF", 0}};
     const char* const names[] = {"php", "inhtml", "semi", "hex", "ascii"};
     for (int options = 0; options < 32; ++options) {
         std::string words;
@@ -254,7 +267,12 @@ TEST(ConvertLine, Utf8AgreesWithWindows1251OnRandomLines) {
         }
         const ConversionOptions o = Opts(words);
         for (int round = 0; round < 40; ++round) {
-            const std::string before = line(random() % 150), after = line(random() % 150);
+            // Every fourth row is a long one, up to 1400 bytes in UTF-8.
+            const bool longRow = round % 4 == 3;
+            const std::string& from = longRow ? runs : pool;
+            const std::size_t most = longRow ? 700 : 150;
+            const std::string before = line(from, random() % most),
+                              after = line(from, random() % most);
             SCOPED_TRACE("options:" + words + ", round " + std::to_string(round));
             const auto utf8Of = [&](const std::string& cp1251) {
                 return Cp1251ToUtf8(ConvertLine(cp1251, o, Encoding::Windows1251));
@@ -275,6 +293,32 @@ TEST(ConvertLine, Utf8AgreesWithWindows1251OnRandomLines) {
                       expected);
         }
     }
+}
+
+// A UTF-8 line is walked in runs of up to 512 bytes: a ';' that the open
+// reference at a run's end calls for comes out wherever that end falls.
+TEST(ConvertLine, Utf8AgreesAcrossItsRuns) {
+    for (std::size_t count = 430; count <= 530; ++count) {
+        for (const std::string tail : {"5",
+                                       "\xE0"
+                                       "5",
+                                       "a5"}) {
+            for (const std::string& run :
+                 {"x" + std::string(count, '\xE0'), std::string(count, 'x'),
+                  std::string(count / 2, '\xE0') + std::string(count - count / 2, 'x')}) {
+                const std::string cp1251 = run + tail + std::string(40, '\xE0');
+                for (const char* o : {"", "hex", "php"}) {
+                    SCOPED_TRACE(testing::Message() << count << " bytes, then "
+                                                    << testing::PrintToString(tail) << ", " << o);
+                    ASSERT_EQ(ConvertLine(Cp1251ToUtf8(cp1251), Opts(o)),
+                              Cp1251ToUtf8(ConvertLine(cp1251, Opts(o), Encoding::Windows1251)));
+                }
+            }
+        }
+    }
+    // 'x' and 500 of 'а': the row that the runs' room cuts many times.
+    const std::string row = "x" + Repeat("а", 500);
+    EXPECT_EQ(ConvertLine(row, Opts("")), "x" + Repeat("&#1072", 500));
 }
 
 // Under MPAscii the Windows-1251 path gives the same references as the UTF-8
