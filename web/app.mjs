@@ -186,6 +186,9 @@ $('OFDialog').addEventListener('change', async (event) => {
   $('InMemo').dataset.encoding = opened.encoding;
 });
 
+// The download reads its blob after the click returns: each URL lives until
+// the next save.
+let savedUrl = null;
 $('SaveButton').addEventListener('click', () => {
   const chosen = $('SaveName').value;
   if (chosen.trim() === '' || /[/\\]/.test(chosen)) {
@@ -194,13 +197,14 @@ $('SaveButton').addEventListener('click', () => {
   }
   const name = Module.saveName(chosen, Number($('SaveType').value));
   const blob = new Blob([engine.windows1251().slice()], {type: 'application/octet-stream'});
+  if (savedUrl) URL.revokeObjectURL(savedUrl);
+  savedUrl = URL.createObjectURL(blob);
   const link = document.createElement('a');
-  link.href = URL.createObjectURL(blob);
+  link.href = savedUrl;
   link.download = name;
   document.body.append(link);
   link.click();
   link.remove();
-  setTimeout(() => URL.revokeObjectURL(link.href), 0);
   status.textContent = `Сохранено: ${name}`;
 });
 

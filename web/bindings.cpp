@@ -21,10 +21,14 @@ struct OptionField {
     int ConversionOptions::*index = nullptr;
 };
 constexpr OptionField kOptions[] = {
-    {"InHtmlBox", &ConversionOptions::InHtmlBox}, {"PhpBox", &ConversionOptions::PhpBox},
-    {"HTMLBox", &ConversionOptions::HTMLBox},     {"SemiBox", &ConversionOptions::SemiBox},
-    {"HexBox", &ConversionOptions::HexBox},       {"ParBox", &ConversionOptions::ParBox},
-    {"ListBox", &ConversionOptions::ListBox},     {"MPAscii", &ConversionOptions::MPAscii},
+    {"InHtmlBox", &ConversionOptions::InHtmlBox},
+    {"PhpBox", &ConversionOptions::PhpBox},
+    {"HTMLBox", &ConversionOptions::HTMLBox},
+    {"SemiBox", &ConversionOptions::SemiBox},
+    {"HexBox", &ConversionOptions::HexBox},
+    {"ParBox", &ConversionOptions::ParBox},
+    {"ListBox", &ConversionOptions::ListBox},
+    {"MPAscii", &ConversionOptions::MPAscii},
     {"PAlignBox", nullptr, &ConversionOptions::PAlignBox},
     {"LAlignBox", nullptr, &ConversionOptions::LAlignBox},
     {"LTypeBox", nullptr, &ConversionOptions::LTypeBox},
@@ -102,6 +106,10 @@ val OpenFile(const std::string& bytes) {
     return out;
 }
 
+std::string SaveName(const std::string& chosen, int filterEntry) {
+    return SaveTargetName(chosen, filterEntry);
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(zorvane_page) {
@@ -117,7 +125,7 @@ EMSCRIPTEN_BINDINGS(zorvane_page) {
         .function("sampleTemplate", &PageEngine::sampleTemplate)
         .function("errors", &PageEngine::errors);
     emscripten::function("openFile", &OpenFile);
-    emscripten::function("saveName", &SaveTargetName);
+    emscripten::function("saveName", &SaveName);
 }
 
 }  // namespace zorvane::web

@@ -30,8 +30,8 @@ std::size_t CommonSuffix(std::string_view a, std::string_view b, std::size_t lim
     std::size_t i = 0;
     while (i + kBlock <= limit && std::memcmp(ea - i - kBlock, eb - i - kBlock, kBlock) == 0)
         i += kBlock;
-    while (i < limit && ea[-1 - static_cast<std::ptrdiff_t>(i)] ==
-                            eb[-1 - static_cast<std::ptrdiff_t>(i)])
+    while (i < limit &&
+           ea[-1 - static_cast<std::ptrdiff_t>(i)] == eb[-1 - static_cast<std::ptrdiff_t>(i)])
         ++i;
     return i;
 }
@@ -68,27 +68,26 @@ void PageSession::SpliceLines(std::string_view text) {
     const bool oldEndsInBreak = !old.empty() && IsBreak(old.back());
     // Lines whose next line starts at or before `same`...
     std::size_t front =
-        oldCount == 0 ? 0
-                      : static_cast<std::size_t>(
-                            std::upper_bound(starts_.begin() + 1, starts_.end(), same) -
-                            (starts_.begin() + 1));
+        oldCount == 0
+            ? 0
+            : static_cast<std::size_t>(std::upper_bound(starts_.begin() + 1, starts_.end(), same) -
+                                       (starts_.begin() + 1));
     if (oldCount > 0 && front == oldCount - 1 && oldEndsInBreak && old.size() <= same) ++front;
     // ...but a lone CR there may become a CR LF, which moves the next line.
     if (front > 0 && same > 0 && old[same - 1] == '\r' &&
         (front < oldCount ? starts_[front] : old.size()) == same)
         --front;
     std::size_t back = static_cast<std::size_t>(
-        starts_.end() -
-        std::lower_bound(starts_.begin(), starts_.end(), old.size() - sameEnd + 1));
+        starts_.end() - std::lower_bound(starts_.begin(), starts_.end(), old.size() - sameEnd + 1));
     back = std::min(back, oldCount - front);
 
     const std::size_t from = front < oldCount ? starts_[front] : old.size();
     const std::ptrdiff_t grown =
         static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(old.size());
-    const std::size_t to = back > 0 ? static_cast<std::size_t>(
-                                          static_cast<std::ptrdiff_t>(starts_[oldCount - back]) +
-                                          grown)
-                                    : text.size();
+    const std::size_t to = back > 0
+                               ? static_cast<std::size_t>(
+                                     static_cast<std::ptrdiff_t>(starts_[oldCount - back]) + grown)
+                               : text.size();
 
     // The lines of text[from, to): CR LF, LF or a lone CR ends one, and a
     // break at the end makes no empty line after it.
@@ -127,8 +126,8 @@ LineEdit PageSession::Update(std::string_view text) {
         converted_.Update(lines_, keys_, options_, Encoding::Utf8);
         body = converted_.OutputCount();
     }
-    Frame frame = AssembleFrame(
-        options_, templates_, [this](const std::string& message) { errors_.push_back(message); });
+    Frame frame = AssembleFrame(options_, templates_,
+                                [this](const std::string& message) { errors_.push_back(message); });
 
     std::vector<LineKey> keys;
     keys.reserve(frame.head.size() + body + frame.tail.size());
