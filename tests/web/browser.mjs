@@ -41,7 +41,8 @@ export async function launch(puppeteer, scratch) {
 }
 
 export function chromiumVersion() {
-  return execFileSync(findChromium(), ['--version']).toString().trim();
+  return execFileSync(findChromium(), ['--version'], {stdio: ['ignore', 'pipe', 'ignore']})
+    .toString().trim();
 }
 
 // Options the parsed argv names, as --name value pairs.
