@@ -36,11 +36,17 @@ async function measure(page, selector, text, at) {
     memo.focus();
     memo.setSelectionRange(at, at);
     window.benchTimes = [];
+    window.benchHandled = [];
+    window.benchOwn = [];
+    let inputAt = 0;
+    window.addEventListener('input', () => { inputAt = performance.now(); }, {capture: true});
     window.benchEvents = [];
     let down = 0;
     window.addEventListener('keydown', () => { down = performance.now(); }, {capture: true});
     // Registered after the page's own listener, so it runs after the output is updated.
     memo.addEventListener('input', () => {
+      window.benchHandled.push(performance.now() - down);
+      window.benchOwn.push(performance.now() - inputAt);
       requestAnimationFrame(() => {
         const channel = new MessageChannel();
         channel.port1.onmessage = () => window.benchTimes.push(performance.now() - down);
@@ -53,11 +59,14 @@ async function measure(page, selector, text, at) {
   }, selector, text, at);
   await new Promise((r) => setTimeout(r, 500));
   for (let i = 0; i < keystrokes; ++i) {
-    await page.keyboard.type(i % 2 ? 'ж' : '5');
+    // Keys of the US layout, so that each comes with its keydown.
+    await page.keyboard.press(i % 2 ? 'KeyA' : 'Digit5');
     await new Promise((r) => setTimeout(r, 50));
   }
   await new Promise((r) => setTimeout(r, 300));
-  return page.evaluate(() => ({times: window.benchTimes, events: window.benchEvents}));
+  return page.evaluate(() => ({times: window.benchTimes, handled: window.benchHandled,
+    own: window.benchOwn,
+    events: window.benchEvents}));
 }
 
 function summary(values) {
@@ -83,8 +92,9 @@ let page;
 for (const [where, at] of [['in the middle', text.length >> 1], ['at the end', text.length]]) {
   await page?.close();
   page = await openPage();
-  const {times, events} = await measure(page, '#InMemo', text, at);
+  const {times, handled, own, events} = await measure(page, '#InMemo', text, at);
   console.log(`page, typing ${where}: key to paint ${summary(times)}; ` +
+    `key to converted and shown ${summary(handled)}; the page's own handler ${summary(own)}; ` +
     `Event Timing: ${events.length} of ${keystrokes} keys over 16 ms`);
 }
 const started = Date.now();
@@ -95,8 +105,9 @@ console.log(`page, "Вставлять ; между символами" at 1 MB 
 const bare = await browser.newPage();
 await bare.setViewport({width: 1280, height: 900});
 await bare.setContent('<textarea spellcheck="false" style="width:45%;height:90vh"></textarea>');
-const {times} = await measure(bare, 'textarea', text, text.length >> 1);
-console.log(`bare textarea, typing in the middle: key to paint ${summary(times)}`);
+const {times, handled} = await measure(bare, 'textarea', text, text.length >> 1);
+console.log(`bare textarea, typing in the middle: key to paint ${summary(times)}; ` +
+  `key to input event ${summary(handled)}`);
 await browser.close();
 
 let gzip = 0;
