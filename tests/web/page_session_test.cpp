@@ -149,7 +149,7 @@ TEST(PageSession, ChosenTemplatesStandInForTheSamples) {
     EXPECT_TRUE(session.Text().starts_with("<!DOCTYPE html>\r\n"));
 }
 
-TEST(SaveTargetName, KnownEndingsStayOtherwiseTheTypeDecides) {
+TEST(PageSaveName, KnownEndingsStayOtherwiseTheTypeDecides) {
     const struct {
         const char* chosen;
         int entry;
