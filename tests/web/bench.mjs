@@ -26,8 +26,8 @@ function megabyte() {
   return text;
 }
 
-// Key to paint: from keydown to the task after the next frame, and the
-// browser's own Event Timing figure (key down to the paint after it, in 8 ms steps).
+// Key to paint: from keydown to the task after the next frame; key to the
+// output shown; and the page's own input handler alone.
 async function measure(page, selector, text, at) {
   await page.evaluate((selector, text, at) => {
     const memo = document.querySelector(selector);
@@ -40,7 +40,6 @@ async function measure(page, selector, text, at) {
     window.benchOwn = [];
     let inputAt = 0;
     window.addEventListener('input', () => { inputAt = performance.now(); }, {capture: true});
-    window.benchEvents = [];
     let down = 0;
     window.addEventListener('keydown', () => { down = performance.now(); }, {capture: true});
     // Registered after the page's own listener, so it runs after the output is updated.
@@ -53,9 +52,6 @@ async function measure(page, selector, text, at) {
         channel.port2.postMessage(0);
       });
     });
-    new PerformanceObserver((list) => {
-      for (const e of list.getEntries()) if (e.name === 'keydown') window.benchEvents.push(e.duration);
-    }).observe({type: 'event', durationThreshold: 16, buffered: false});
   }, selector, text, at);
   await new Promise((r) => setTimeout(r, 500));
   for (let i = 0; i < keystrokes; ++i) {
@@ -65,8 +61,7 @@ async function measure(page, selector, text, at) {
   }
   await new Promise((r) => setTimeout(r, 300));
   return page.evaluate(() => ({times: window.benchTimes, handled: window.benchHandled,
-    own: window.benchOwn,
-    events: window.benchEvents}));
+    own: window.benchOwn}));
 }
 
 function summary(values) {
@@ -92,10 +87,9 @@ let page;
 for (const [where, at] of [['in the middle', text.length >> 1], ['at the end', text.length]]) {
   await page?.close();
   page = await openPage();
-  const {times, handled, own, events} = await measure(page, '#InMemo', text, at);
+  const {times, handled, own} = await measure(page, '#InMemo', text, at);
   console.log(`page, typing ${where}: key to paint ${summary(times)}; ` +
-    `key to converted and shown ${summary(handled)}; the page's own handler ${summary(own)}; ` +
-    `Event Timing: ${events.length} of ${keystrokes} keys over 16 ms`);
+    `key to converted and shown ${summary(handled)}; the page's own handler ${summary(own)}`);
 }
 const started = Date.now();
 await page.click('#SemiBox');
