@@ -254,6 +254,12 @@ $('SampleTemplates').addEventListener('click', () => {
 document.addEventListener('keydown', (event) => {
   if (!(event.ctrlKey || event.metaKey) || event.altKey) return;
   const key = event.key.toLowerCase();
+  // In the output pane, "select all" takes the output, not the whole page.
+  if ((key === 'a' || key === 'ф') && document.activeElement === outMemo) {
+    event.preventDefault();
+    getSelection().selectAllChildren(outMemo);
+    return;
+  }
   if (key === 'o' || key === 'щ') {
     event.preventDefault();
     $('OpenButton').click();

@@ -187,6 +187,18 @@ check('"Копировать результат" and pasting: the result, pasted
   const pasted = await inputText(page);
   assert.equal(pasted, convert({}, 'Привет, мир 1\n<b>Ж</b>').toString().replace(/\r\n/g, '\n'));
   sameBytes(await shown(page), convert({}, pasted), 'the pasted text converted');
+  // Select all and copy in the output pane take the output alone.
+  await page.focus('#OutMemo');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyA');
+  await page.keyboard.press('KeyC');
+  await page.keyboard.up('Control');
+  await page.click('#ClrMemoBtn');
+  await page.focus('#InMemo');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyV');
+  await page.keyboard.up('Control');
+  assert.equal((await inputText(page)).trim(), convert({}, pasted).toString().replace(/\r\n/g, '\n').trim());
 });
 
 check('every option, switched from the keyboard alone, converts again', async ({browser}) => {
