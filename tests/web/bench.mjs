@@ -1,0 +1,117 @@
+// The web edition's speed, measured in Chromium (a benchmark, not a test):
+// how long a keystroke at 1 MB of input takes from the key to the painted
+// output, beside a bare textarea holding the same text, and how large the
+// page's files are compressed.
+//   node tests/web/bench.mjs build/web/index.html [keystrokes]
+
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import {chromiumVersion, launch, loadPuppeteer} from './browser.mjs';
+
+const pageFile = path.resolve(process.argv[2] ?? 'build/web/index.html');
+const keystrokes = Number(process.argv[3] ?? 60);
+const MB = 1 << 20;
+
+// 1 MB of real Russian prose when Debian's developers-reference-ru is there.
+function megabyte() {
+  const dir = '/usr/share/doc/developers-reference-ru/docs/_sources';
+  let text = '';
+  const files = fs.existsSync(dir) ? fs.readdirSync(dir).sort() : [];
+  for (let round = 0; Buffer.byteLength(text) < MB; ++round) {
+    if (files.length === 0) text += 'Съешь же ещё этих мягких французских булок, да выпей чаю. 1234\n';
+    for (const f of files) text += fs.readFileSync(path.join(dir, f), 'utf8');
+  }
+  while (Buffer.byteLength(text) > MB) text = text.slice(0, text.length - 1000);
+  return text;
+}
+
+// Key to paint: from keydown to the task after the next frame; key to the
+// output shown; and the page's own input handler alone.
+async function measure(page, selector, text, at) {
+  await page.evaluate((selector, text, at) => {
+    const memo = document.querySelector(selector);
+    memo.value = text;
+    memo.dispatchEvent(new InputEvent('input', {bubbles: true}));
+    memo.focus();
+    memo.setSelectionRange(at, at);
+    window.benchTimes = [];
+    window.benchHandled = [];
+    window.benchOwn = [];
+    let inputAt = 0;
+    window.addEventListener('input', () => { inputAt = performance.now(); }, {capture: true});
+    let down = 0;
+    window.addEventListener('keydown', () => { down = performance.now(); }, {capture: true});
+    // Registered after the page's own listener, so it runs after the output is updated.
+    memo.addEventListener('input', () => {
+      window.benchHandled.push(performance.now() - down);
+      window.benchOwn.push(performance.now() - inputAt);
+      requestAnimationFrame(() => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => window.benchTimes.push(performance.now() - down);
+        channel.port2.postMessage(0);
+      });
+    });
+  }, selector, text, at);
+  await new Promise((r) => setTimeout(r, 500));
+  for (let i = 0; i < keystrokes; ++i) {
+    // Keys of the US layout, so that each comes with its keydown.
+    await page.keyboard.press(i % 2 ? 'KeyA' : 'Digit5');
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  await new Promise((r) => setTimeout(r, 300));
+  return page.evaluate(() => ({times: window.benchTimes, handled: window.benchHandled,
+    own: window.benchOwn}));
+}
+
+function summary(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+  return sorted.length ? `median ${at(0.5).toFixed(1)} ms, p90 ${at(0.9).toFixed(1)} ms` : 'none';
+}
+
+const puppeteer = await loadPuppeteer();
+const {browser} = await launch(puppeteer);
+const text = megabyte();
+console.log(`${chromiumVersion()}; ${Buffer.byteLength(text)} bytes of input, ` +
+  `${text.split('\n').length} lines; ${keystrokes} keystrokes each`);
+
+async function openPage() {
+  const page = await browser.newPage();
+  await page.setViewport({width: 1280, height: 900});
+  await page.goto('file://' + pageFile);
+  await page.waitForSelector('html[data-ready]');
+  return page;
+}
+let page;
+for (const [where, at] of [['in the middle', text.length >> 1], ['at the end', text.length]]) {
+  await page?.close();
+  page = await openPage();
+  const {times, handled, own} = await measure(page, '#InMemo', text, at);
+  console.log(`page, typing ${where}: key to paint ${summary(times)}; ` +
+    `key to converted and shown ${summary(handled)}; the page's own handler ${summary(own)}`);
+}
+const started = Date.now();
+await page.click('#SemiBox');
+await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+console.log(`page, "Вставлять ; между символами" at 1 MB (every line again): ${Date.now() - started} ms`);
+
+const bare = await browser.newPage();
+await bare.setViewport({width: 1280, height: 900});
+await bare.setContent('<textarea spellcheck="false" style="width:45%;height:90vh"></textarea>');
+const {times, handled} = await measure(bare, 'textarea', text, text.length >> 1);
+console.log(`bare textarea, typing in the middle: key to paint ${summary(times)}; ` +
+  `key to input event ${summary(handled)}`);
+await browser.close();
+
+let gzip = 0;
+let brotli = 0;
+for (const file of ['index.html', 'style.css', 'engine.js']) {
+  const bytes = fs.readFileSync(path.join(path.dirname(pageFile), file));
+  const g = zlib.gzipSync(bytes, {level: 9}).length;
+  const b = zlib.brotliCompressSync(bytes).length;
+  gzip += g;
+  brotli += b;
+  console.log(`${file}: ${bytes.length} bytes, gzip -9 ${g}, brotli ${b}`);
+}
+console.log(`the page's files compressed: gzip ${gzip} bytes (${(gzip / 1024).toFixed(1)} KB), brotli ${brotli}`);

@@ -1,0 +1,260 @@
+#include "page_session.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "detect/detect.h"
+#include "engine/encoding.h"
+#include "platform/core/template_reader.h"
+#include "samples.h"
+
+namespace zorvane::web {
+
+namespace {
+
+// Lengths of the common start and end of two texts, a block at a time: the
+// page converts again on every keystroke in a text of megabytes.
+std::size_t CommonPrefix(std::string_view a, std::string_view b) {
+    constexpr std::size_t kBlock = 256;
+    const std::size_t n = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    while (i + kBlock <= n && std::memcmp(a.data() + i, b.data() + i, kBlock) == 0) i += kBlock;
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
+
+std::size_t CommonSuffix(std::string_view a, std::string_view b, std::size_t limit) {
+    constexpr std::size_t kBlock = 256;
+    const char* ea = a.data() + a.size();
+    const char* eb = b.data() + b.size();
+    std::size_t i = 0;
+    while (i + kBlock <= limit && std::memcmp(ea - i - kBlock, eb - i - kBlock, kBlock) == 0)
+        i += kBlock;
+    while (i < limit &&
+           ea[-1 - static_cast<std::ptrdiff_t>(i)] == eb[-1 - static_cast<std::ptrdiff_t>(i)])
+        ++i;
+    return i;
+}
+
+bool IsBreak(char c) { return c == '\n' || c == '\r'; }
+
+// Frame lines are named by keys of their own range, apart from the lines'.
+constexpr LineKey kFrameKeys = LineKey{1} << 63;
+
+}  // namespace
+
+void PageTemplates::Choose(std::string_view fileName, std::optional<std::string> bytes) {
+    (fileName == kHeaderTemplate ? header_ : footer_) = std::move(bytes);
+}
+
+std::optional<std::vector<std::string>> PageTemplates::ReadLines(std::string_view fileName) const {
+    const bool header = fileName == kHeaderTemplate;
+    const std::optional<std::string>& chosen = header ? header_ : footer_;
+    return platform::SplitTemplateLines(chosen ? *chosen
+                                               : (header ? kSampleHeader : kSampleFooter));
+}
+
+PageSession::PageSession() = default;
+
+// Replaces the lines an edit touched.  The lines that end, break included,
+// before the first byte that differs stay, as do those that begin, with the
+// break before them, inside the common end; the text between is split again.
+void PageSession::SpliceLines(std::string_view text) {
+    const std::string_view old = text_;
+    const std::size_t oldCount = lines_.size();
+    const std::size_t same = CommonPrefix(old, text);
+    const std::size_t sameEnd = CommonSuffix(old, text, std::min(old.size(), text.size()) - same);
+
+    const bool oldEndsInBreak = !old.empty() && IsBreak(old.back());
+    // Lines whose next line starts at or before `same`...
+    std::size_t front =
+        oldCount == 0
+            ? 0
+            : static_cast<std::size_t>(std::upper_bound(starts_.begin() + 1, starts_.end(), same) -
+                                       (starts_.begin() + 1));
+    if (oldCount > 0 && front == oldCount - 1 && oldEndsInBreak && old.size() <= same) ++front;
+    // ...but a lone CR there may become a CR LF, which moves the next line.
+    if (front > 0 && same > 0 && old[same - 1] == '\r' &&
+        (front < oldCount ? starts_[front] : old.size()) == same)
+        --front;
+    std::size_t back = static_cast<std::size_t>(
+        starts_.end() - std::lower_bound(starts_.begin(), starts_.end(), old.size() - sameEnd + 1));
+    back = std::min(back, oldCount - front);
+
+    const std::size_t from = front < oldCount ? starts_[front] : old.size();
+    const std::ptrdiff_t grown =
+        static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(old.size());
+    const std::size_t to = back > 0
+                               ? static_cast<std::size_t>(
+                                     static_cast<std::ptrdiff_t>(starts_[oldCount - back]) + grown)
+                               : text.size();
+
+    // The lines of text[from, to): CR LF, LF or a lone CR ends one, and a
+    // break at the end makes no empty line after it.
+    std::vector<std::size_t> newStarts;
+    std::vector<std::string> newLines;
+    for (std::size_t at = from; at < to;) {
+        std::size_t end = at;
+        while (end < to && !IsBreak(text[end])) ++end;
+        newStarts.push_back(at);
+        newLines.emplace_back(text.substr(at, end - at));
+        if (end < to && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+        at = end + 1;
+    }
+
+    const auto first = static_cast<std::ptrdiff_t>(front);
+    const auto last = static_cast<std::ptrdiff_t>(oldCount - back);
+    for (auto it = starts_.begin() + last; it != starts_.end(); ++it)
+        *it = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(*it) + grown);
+    starts_.erase(starts_.begin() + first, starts_.begin() + last);
+    starts_.insert(starts_.begin() + first, newStarts.begin(), newStarts.end());
+    lines_.erase(lines_.begin() + first, lines_.begin() + last);
+    lines_.insert(lines_.begin() + first, std::make_move_iterator(newLines.begin()),
+                  std::make_move_iterator(newLines.end()));
+    keys_.erase(keys_.begin() + first, keys_.begin() + last);
+    std::vector<LineKey> fresh(newLines.size());
+    for (LineKey& key : fresh) key = nextKey_++;
+    keys_.insert(keys_.begin() + first, fresh.begin(), fresh.end());
+    text_.assign(text);
+}
+
+LineEdit PageSession::Update(std::string_view text) {
+    SpliceLines(text);
+    errors_.clear();
+    std::size_t body = 0;
+    if (!lines_.empty()) {
+        converted_.Update(lines_, keys_, options_, Encoding::Utf8);
+        body = converted_.OutputCount();
+    }
+    Frame frame = AssembleFrame(options_, templates_,
+                                [this](const std::string& message) { errors_.push_back(message); });
+
+    std::vector<LineKey> keys;
+    keys.reserve(frame.head.size() + body + frame.tail.size());
+    const auto frameKey = [this](const std::string& line) {
+        const auto [it, added] =
+            frameKeys_.try_emplace(line, kFrameKeys + static_cast<LineKey>(frameKeys_.size()));
+        return it->second;
+    };
+    for (const std::string& line : frame.head) keys.push_back(frameKey(line));
+    keys.insert(keys.end(), converted_.Keys().begin(),
+                converted_.Keys().begin() + static_cast<std::ptrdiff_t>(body));
+    for (const std::string& line : frame.tail) keys.push_back(frameKey(line));
+
+    const CommonEnds ends = CommonKeys(shownKeys_, keys);
+    LineEdit edit{ends.front, shownKeys_.size() - ends.front - ends.back,
+                  keys.size() - ends.front - ends.back, keys.size()};
+    head_ = std::move(frame.head);
+    tail_ = std::move(frame.tail);
+    shownKeys_ = std::move(keys);
+    return edit;
+}
+
+std::string_view PageSession::OutputLine(std::size_t index) const {
+    if (index < head_.size()) return head_[index];
+    index -= head_.size();
+    const std::size_t body = shownKeys_.size() - head_.size() - tail_.size();
+    if (index < body) return converted_.Lines()[index];
+    return tail_[index - body];
+}
+
+std::string PageSession::Lines(std::size_t from, std::size_t to) const {
+    to = std::min(to, LineCount());
+    std::string out;
+    for (std::size_t i = from; i < to; ++i) {
+        out += OutputLine(i);
+        out += '\n';
+    }
+    return out;
+}
+
+std::string PageSession::Text() const {
+    std::string out;
+    for (std::size_t i = 0; i < LineCount(); ++i) {
+        out += OutputLine(i);
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::string PageSession::Windows1251() const {
+    const std::string text = Text();
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Char c = DecodeUtf8(std::string_view(text).substr(i));
+        if (c.length == 0) {  // not UTF-8: the page never makes such bytes
+            out += text[i++];
+            continue;
+        }
+        i += c.length;
+        const int byte = UnicodeToCp1251(c.cp);
+        // Every character the code page lacks is a reference already; should
+        // one slip through, it stays readable.
+        if (byte < 0) {
+            out += "&#" + std::to_string(static_cast<unsigned long>(c.cp)) + ";";
+        } else {
+            out += static_cast<char>(byte);
+        }
+    }
+    return out;
+}
+
+std::string SaveTargetName(std::string_view chosen, int filterEntry) {
+    for (const std::string_view known : {".htm", ".php", ".txt", ".html"}) {
+        if (chosen.ends_with(known)) return std::string(chosen);
+    }
+    std::string name(chosen);
+    switch (filterEntry) {
+        case 2:
+            return name + ".htm";
+        case 3:
+            return name + ".txt";
+        case 4:
+            return name + ".php";
+        default:
+            return name;
+    }
+}
+
+OpenedText OpenFileBytes(std::string_view bytes) {
+    using detect::Charset;
+    const detect::Detection found = detect::Detect(bytes);
+    bytes.remove_prefix(found.markLength);
+    std::string text;
+    switch (found.charset) {
+        case Charset::Utf8:
+            text.assign(bytes);
+            break;
+        case Charset::Utf16LE:
+        case Charset::Utf16BE: {
+            const bool little = found.charset == Charset::Utf16LE;
+            const auto unit = [&](std::size_t i) {
+                const auto a = static_cast<unsigned char>(bytes[i]);
+                const auto b = static_cast<unsigned char>(bytes[i + 1]);
+                return static_cast<char32_t>(little ? a | b << 8 : b | a << 8);
+            };
+            for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+                char32_t cp = unit(i);
+                if (cp >= 0xD800 && cp < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 &&
+                    unit(i + 2) < 0xE000) {
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+                    i += 2;
+                } else if (cp >= 0xD800 && cp < 0xE000) {
+                    cp = 0xFFFD;
+                }
+                AppendUtf8(text, cp);
+            }
+            break;
+        }
+        default: {
+            const auto& page = detect::CodePage(found.charset);
+            for (const char c : bytes) AppendUtf8(text, page[static_cast<unsigned char>(c)]);
+        }
+    }
+    // The input ends at its first NUL, as the window's open takes a file.
+    if (const std::size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+    return {std::move(text), std::string(detect::DisplayName(found.charset))};
+}
+
+}  // namespace zorvane::web
