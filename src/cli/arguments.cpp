@@ -52,6 +52,8 @@ Invocation ParseArguments(int argc, const char* const* argv,
     app.add_flag("--hex", o.HexBox, "Hexadecimal references");
     app.add_flag("--ascii", o.MPAscii,
                  "Only ASCII out: every character above U+007F as a numeric reference");
+    app.add_flag("--html5", o.MPHtml5,
+                 "HTML 5 openings: style=\"text-align:...\" in place of align=...");
     app.add_flag("--paragraph", o.ParBox, "Wrap the text as one paragraph");
     app.add_option("--paragraph-align", paragraphAlign, "Paragraph alignment")
         ->check(names(aligns))
