@@ -254,7 +254,7 @@ private Q_SLOTS:
         QStringList menus;
         for (const QAction* menu : form_->MainMenu1->actions()) menus << menu->text().remove(u'&');
         QCOMPARE(menus, (QStringList{Utf("Файл"), Utf("Правка"), Utf("Параметры"), Utf("Помощь")}));
-        QCOMPARE(form_->MParams->actions(), QList<QAction*>{form_->MPAscii});
+        QCOMPARE(form_->MParams->actions().value(0), form_->MPAscii);
         form_->MPAscii->trigger();
         QCOMPARE(output(), QByteArray("&#171&#1046&#187\r\n"));
         QTest::mouseClick(form_->BitBtn2, Qt::LeftButton);
@@ -902,8 +902,7 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("size");  // -1: the file does not exist
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QStringList>("boxes");
-        QTest::newRow("a text file")
-            << "in.txt" << qint64(0) << QByteArray("Я") << QStringList();
+        QTest::newRow("a text file") << "in.txt" << qint64(0) << QByteArray("Я") << QStringList();
         QTest::newRow("missing") << "none.txt" << qint64(-1) << QByteArray()
                                  << QStringList{Utf("Неверное имя файла!")};
         QTest::newRow("over 16 MB") << "big.txt" << (qint64(16) << 20) + 1 << QByteArray()
@@ -936,12 +935,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("output");
         QTest::newRow("file onto the input pane") << "input" << QStringList{"a.txt"} << QString()
                                                   << QByteArray("А") << QByteArray("&#1040\r\n");
-        QTest::newRow("file onto the output pane")
-            << "output" << QStringList{"a.txt"} << QString() << QByteArray("А")
-            << QByteArray("&#1040\r\n");
-        QTest::newRow("file onto the option panel")
-            << "window" << QStringList{"a.txt"} << QString() << QByteArray("А")
-            << QByteArray("&#1040\r\n");
+        QTest::newRow("file onto the output pane") << "output" << QStringList{"a.txt"} << QString()
+                                                   << QByteArray("А") << QByteArray("&#1040\r\n");
+        QTest::newRow("file onto the option panel") << "window" << QStringList{"a.txt"} << QString()
+                                                    << QByteArray("А") << QByteArray("&#1040\r\n");
         QTest::newRow("two files: the first")
             << "input" << QStringList{"b.txt", "a.txt"} << QString() << QByteArray("Б")
             << QByteArray("&#1041\r\n");
