@@ -1,6 +1,9 @@
 #include "preview.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
+#include <QTextDocument>
+#include <QThread>
 
 namespace zorvane::app {
 
@@ -84,16 +87,108 @@ QString ClosedReferences(const QString& html) {
     return out;
 }
 
+namespace {
+
+// The document, laid out at the view's width in its font, so that the view
+// that takes it has nothing left to lay out.
+QTextDocument* BuildDocument(const QString& output, bool php, const QFont& font, qreal width) {
+    auto* document = new QTextDocument;
+    document->setDefaultFont(font);
+    document->setHtml(ClosedReferences(PrintedDocument(output, php)));
+    document->setTextWidth(width);
+    document->documentLayout()->documentSize();
+    return document;
+}
+
+}  // namespace
+
 Preview::Preview(QWidget* parent) : QTextBrowser(parent) {
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setAccessibleName(QString::fromUtf8("Просмотр"));
 }
 
+Preview::~Preview() {
+    if (worker_ != nullptr) {
+        worker_->quit();
+        worker_->wait();
+        delete builder_;
+    }
+}
+
 void Preview::showOutput(const QString& output, bool php) {
+    ++given_;
+    if (output.size() <= kShownAtOnce && !busy_) {
+        showNow(output, php);
+        return;
+    }
+    if (busy_) {
+        next_.emplace(output, php);  // built once the one under way is done
+        return;
+    }
+    render(output, php);
+}
+
+void Preview::showNow(const QString& output, bool php) {
+    adopt(BuildDocument(output, php, document()->defaultFont(), viewport()->width()));
+}
+
+void Preview::render(const QString& output, bool php) {
+    if (worker_ == nullptr) {
+        worker_ = new QThread(this);
+        builder_ = new QObject;
+        builder_->moveToThread(worker_);
+        worker_->start();
+    }
+    busy_ = true;
+    const quint64 number = given_;
+    const QFont font = document()->defaultFont();
+    const qreal width = viewport()->width();
+    QMetaObject::invokeMethod(builder_, [this, output, php, number, font, width] {
+        QTextDocument* document = BuildDocument(output, php, font, width);
+        document->moveToThread(thread());  // this runs in the worker; the window takes it
+        QMetaObject::invokeMethod(
+            this, [this, document, number] { take(document, number); }, Qt::QueuedConnection);
+    });
+}
+
+void Preview::take(QTextDocument* built, quint64 number) {
+    busy_ = false;
+    if (next_) {
+        // Something newer came in meanwhile: that is what to show.
+        delete built;
+        const auto [output, php] = *std::exchange(next_, std::nullopt);
+        if (output.size() <= kShownAtOnce) {
+            showNow(output, php);
+        } else {
+            render(output, php);
+        }
+        return;
+    }
+    if (number == given_) {
+        adopt(built);
+    } else {
+        delete built;
+    }
+}
+
+void Preview::adopt(QTextDocument* document) {
     const int scrolled = verticalScrollBar()->value();
-    setHtml(ClosedReferences(PrintedDocument(output, php)));
+    QTextDocument* old = this->document();
+    document->setParent(this);
+    setDocument(document);
+    if (old != nullptr && old->parent() == this) {
+        if (worker_ != nullptr) {
+            // Taking a large document apart is work for the worker too.
+            old->setParent(nullptr);
+            old->moveToThread(worker_);
+            QMetaObject::invokeMethod(builder_, [old] { delete old; });
+        } else {
+            delete old;
+        }
+    }
     verticalScrollBar()->setValue(scrolled);
+    Q_EMIT upToDate();
 }
 
 }  // namespace zorvane::app
