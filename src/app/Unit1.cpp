@@ -405,12 +405,12 @@ void TForm1::setFocusOrder() {
 }
 
 bool TForm1::event(QEvent* e) {
-    // Qt may activate the window again after a modal window or a dialog closes;
-    // the start-up sequence belongs to the first activation only.
     // The remembered places before the window is first seen.
     if (e->type() == QEvent::Show && !places_->restored()) {
         guarded([this] { places_->restore(StateFile(programDirectory())); })();
     }
+    // Qt may activate the window again after a modal window or a dialog closes;
+    // the start-up sequence belongs to the first activation only.
     if (e->type() == QEvent::WindowActivate && !activated_) {
         activated_ = true;
         guarded([this] { FormActivate(); })();
