@@ -401,44 +401,54 @@ int main(int argc, char** argv) {
         }
         if (input.bytes == 1'000'000 && !openOnly) {
             // The preview shown costs a keystroke what it takes to show the
-            // new output; hidden, nothing.
-            window.ClrMemoBtnClick();
-            window.InMemo->setText(text);
-            ScrollToBlock(*window.OutMemo, middleBlock);
-            const Figures hidden = Measure(input.runs, [&] { TypeAt(*window.InMemo, middle); });
-            window.MPPreview->setChecked(true);
-            Settle();
-            painted->watch(*window.PreviewPane);
-            const Figures shown = Measure(input.runs, [&] { TypeAt(*window.InMemo, middle); });
-            // How long until the preview shows a keystroke's output, and the
-            // longest the window stands still meanwhile (a timer's ticks).
-            std::vector<double> late, stall;
-            for (int i = 0; i < 5; ++i) {
-                QSignalSpy ready(window.PreviewPane, &zorvane::app::Preview::upToDate);
-                while (window.PreviewPane->pending()) ready.wait(5000);
-                ready.clear();
-                QElapsedTimer clock, tick;
-                double longest = 0;
-                QTimer ticker;
-                QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
-                    longest = std::max(longest, static_cast<double>(tick.nsecsElapsed()) / 1e6);
-                    tick.restart();
-                });
-                ticker.start(1);
-                clock.start();
-                TypeAt(*window.InMemo, middle);
-                tick.start();
-                ready.wait(10000);
-                late.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
-                stall.push_back(longest);
+            // new output; hidden, nothing.  As plain text a browser shows one
+            // paragraph of it all, which Qt lays out as a whole; as a list, a
+            // block per line.
+            for (const bool list : {false, true}) {
+                window.ClrMemoBtnClick();
+                window.ListBox->setChecked(list);
+                window.InMemo->setText(text);
+                ScrollToBlock(*window.OutMemo, middleBlock);
+                const Figures hidden = Measure(input.runs, [&] { TypeAt(*window.InMemo, middle); });
+                window.MPPreview->setChecked(true);
+                Settle();
+                painted->watch(*window.PreviewPane);
+                const Figures shown = Measure(input.runs, [&] { TypeAt(*window.InMemo, middle); });
+                // How long until the preview shows a keystroke's output, and
+                // the longest the window stands still meanwhile and while Qt
+                // lays the new document out (a timer's ticks).
+                std::vector<double> late, stall;
+                for (int i = 0; i < 5; ++i) {
+                    QSignalSpy ready(window.PreviewPane, &zorvane::app::Preview::upToDate);
+                    while (window.PreviewPane->pending()) ready.wait(5000);
+                    ready.clear();
+                    QElapsedTimer clock, tick;
+                    double longest = 0;
+                    QTimer ticker;
+                    QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
+                        longest = std::max(longest, static_cast<double>(tick.nsecsElapsed()) / 1e6);
+                        tick.restart();
+                    });
+                    ticker.start(1);
+                    clock.start();
+                    TypeAt(*window.InMemo, middle);
+                    tick.start();
+                    ready.wait(30000);
+                    late.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+                    // Qt goes on laying the document out in steps once it is shown.
+                    QTest::qWait(1500);
+                    stall.push_back(longest);
+                }
+                window.MPPreview->setChecked(false);
+                window.ListBox->setChecked(false);
+                const std::string shape = size + (list ? ", list" : ", plain");
+                Row("keystroke, preview shown", shape, shown, &hidden);
+                Row("  keystroke, preview hidden", shape, hidden);
+                std::printf("  the preview adds %.2f ms to a keystroke\n",
+                            shown.median - hidden.median);
+                Row("  until the preview shows it", shape, Summary(late, 0));
+                Row("  longest stand-still meanwhile", shape, Summary(stall, 0));
             }
-            window.MPPreview->setChecked(false);
-            Row("keystroke, preview shown", size, shown, &hidden);
-            Row("  keystroke, preview hidden", size, hidden);
-            std::printf("  the preview adds %.2f ms to a keystroke\n",
-                        shown.median - hidden.median);
-            Row("  until the preview shows it", size, Summary(late, 0));
-            Row("  longest stand-still meanwhile", size, Summary(stall, 0));
         }
     }
     std::printf("\nresident now %.1f MiB, peak %.1f MiB\n", StatusKiB("VmRSS:") / 1024.0,

@@ -1,6 +1,5 @@
 #include "preview.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QThread>
@@ -89,14 +88,12 @@ QString ClosedReferences(const QString& html) {
 
 namespace {
 
-// The document, laid out at the view's width in its font, so that the view
-// that takes it has nothing left to lay out.
-QTextDocument* BuildDocument(const QString& output, bool php, const QFont& font, qreal width) {
+// Only the reading is done here: the view that takes the document lays it
+// out again anyway, and font engines belong to the thread that made them.
+QTextDocument* BuildDocument(const QString& output, bool php, const QFont& font) {
     auto* document = new QTextDocument;
     document->setDefaultFont(font);
     document->setHtml(ClosedReferences(PrintedDocument(output, php)));
-    document->setTextWidth(width);
-    document->documentLayout()->documentSize();
     return document;
 }
 
@@ -130,7 +127,7 @@ void Preview::showOutput(const QString& output, bool php) {
 }
 
 void Preview::showNow(const QString& output, bool php) {
-    adopt(BuildDocument(output, php, document()->defaultFont(), viewport()->width()));
+    adopt(BuildDocument(output, php, document()->defaultFont()));
 }
 
 void Preview::render(const QString& output, bool php) {
@@ -143,9 +140,8 @@ void Preview::render(const QString& output, bool php) {
     busy_ = true;
     const quint64 number = given_;
     const QFont font = document()->defaultFont();
-    const qreal width = viewport()->width();
-    QMetaObject::invokeMethod(builder_, [this, output, php, number, font, width] {
-        QTextDocument* document = BuildDocument(output, php, font, width);
+    QMetaObject::invokeMethod(builder_, [this, output, php, number, font] {
+        QTextDocument* document = BuildDocument(output, php, font);
         document->moveToThread(thread());  // this runs in the worker; the window takes it
         QMetaObject::invokeMethod(
             this, [this, document, number] { take(document, number); }, Qt::QueuedConnection);
