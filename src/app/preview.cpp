@@ -170,10 +170,12 @@ void Preview::take(QTextDocument* built, quint64 number) {
 
 void Preview::adopt(QTextDocument* document) {
     const int scrolled = verticalScrollBar()->value();
+    // The first document is the view's own, which it deletes as it takes another.
     QTextDocument* old = this->document();
+    const bool ours = old != nullptr && old->parent() == this;
     document->setParent(this);
     setDocument(document);
-    if (old != nullptr && old->parent() == this) {
+    if (ours) {
         if (worker_ != nullptr) {
             // Taking a large document apart is work for the worker too.
             old->setParent(nullptr);

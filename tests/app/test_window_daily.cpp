@@ -406,6 +406,31 @@ private Q_SLOTS:
         QCOMPARE(save(path("wider.htm")), cli);
     }
 
+    // Without wrapping the memo's lines are its blocks, found without laying
+    // anything out; a line separator stays inside its line, as in the converter.
+    void withoutWrappingALineIsABlock() {
+        zorvane::platform::Memo& memo = *form_->InMemo;
+        form_->MPWrap->setChecked(false);
+        form_->Splitter1->setSizes({60, 530});
+        const QString longLine(400, u'ж');
+        memo.setUnicodeText(longLine + u'\n' + Utf("а\u2028б") + u'\n');
+        QCOMPARE(memo.lineCount(), 2);
+        QCOMPARE(memo.lines(), (std::vector<std::string>{longLine.toStdString(), "а\u2028б"}));
+        memo.insertLine(1, "x");
+        QCOMPARE(memo.lines().at(1), std::string("x"));
+        memo.deleteLine(0);
+        QCOMPARE(memo.lines(), (std::vector<std::string>{"x", "а\u2028б"}));
+        // Far below the view, nothing is laid out to count the lines.
+        memo.setUnicodeText(QString(longLine + u'\n').repeated(3000));
+        QCOMPARE(memo.lineCount(), 3000);
+        int laidOut = 0;
+        for (QTextBlock b = memo.document()->begin(); b.isValid(); b = b.next())
+            laidOut += b.layout()->lineCount() > 0 ? 1 : 0;
+        QVERIFY2(laidOut < 100, qPrintable(QString::number(laidOut)));  // those in view
+        form_->MPWrap->setChecked(true);
+        QVERIFY(memo.lineCount() > 2);
+    }
+
     // "Переносить строки" and "HTML 5" are options like "Только ASCII":
     // stored, cleared to their defaults, loaded at start.
     void newOptionsAreStoredClearedAndLoaded() {
