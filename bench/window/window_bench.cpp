@@ -7,16 +7,20 @@
 // operation, and ours over the bare editor's median.  Arguments, when given,
 // pick the inputs by name ("1 MB", "10 KB", ...), so a profiler can watch one
 // size alone; "--keystrokes" measures only keystrokes, 300 of them, and
-// "--open" only the opening of a file.
+// "--open" only the opening of a file.  At 1 MB it also opens the file with
+// "Переносить строки" off, and types with "Просмотр" shown beside typing
+// with it hidden.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -27,6 +31,7 @@
 #include "app/Unit1.h"
 #include "app/file_dialogs.h"
 #include "app/fonts.h"
+#include "app/preview.h"
 #include "engine/encoding.h"
 #include "engine/prose.h"
 #include "heap_counter.h"
@@ -61,7 +66,7 @@ std::string Prose(std::size_t bytes, const char* separator) {
 // that the clock did include painting.
 class PaintCounter : public QObject {
 public:
-    void watch(QPlainTextEdit& edit) { edit.viewport()->installEventFilter(this); }
+    void watch(QAbstractScrollArea& edit) { edit.viewport()->installEventFilter(this); }
     long paints() const { return paints_; }
 
 protected:
@@ -376,6 +381,74 @@ int main(int argc, char** argv) {
                     layout->ensureBlockLayout(b);
             });
             Row("  bare, setPlainText + every block laid out", size, floor);
+
+            // Without wrapping a block is a line: nothing needs laying out.
+            window.MPWrap->setChecked(false);
+            Imitate(bare, *window.InMemo, QString());
+            bare.setLineWrapMode(QPlainTextEdit::NoWrap);
+            Pair("open a file, wrapping off", "  bare QPlainTextEdit, setPlainText", size,
+                 MeasureSideBySide(
+                     9,
+                     [&] {
+                         window.ClrMemoBtnClick();
+                         window.FileOpenD();
+                     },
+                     [&] {
+                         bare.clear();
+                         bare.setPlainText(decoded);
+                     }));
+            window.MPWrap->setChecked(true);
+        }
+        if (input.bytes == 1'000'000 && !openOnly) {
+            // The preview shown costs a keystroke what it takes to show the
+            // new output; hidden, nothing.  As plain text a browser shows one
+            // paragraph of it all, which Qt lays out as a whole; as a list, a
+            // block per line.
+            for (const bool list : {false, true}) {
+                window.ClrMemoBtnClick();
+                window.ListBox->setChecked(list);
+                window.InMemo->setText(text);
+                ScrollToBlock(*window.OutMemo, middleBlock);
+                const Figures hidden = Measure(input.runs, [&] { TypeAt(*window.InMemo, middle); });
+                window.MPPreview->setChecked(true);
+                Settle();
+                painted->watch(*window.PreviewPane);
+                const Figures shown = Measure(input.runs, [&] { TypeAt(*window.InMemo, middle); });
+                // How long until the preview shows a keystroke's output, and
+                // the longest the window stands still meanwhile and while Qt
+                // lays the new document out (a timer's ticks).
+                std::vector<double> late, stall;
+                for (int i = 0; i < 5; ++i) {
+                    QSignalSpy ready(window.PreviewPane, &zorvane::app::Preview::upToDate);
+                    while (window.PreviewPane->pending()) ready.wait(5000);
+                    ready.clear();
+                    QElapsedTimer clock, tick;
+                    double longest = 0;
+                    QTimer ticker;
+                    QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
+                        longest = std::max(longest, static_cast<double>(tick.nsecsElapsed()) / 1e6);
+                        tick.restart();
+                    });
+                    ticker.start(1);
+                    clock.start();
+                    TypeAt(*window.InMemo, middle);
+                    tick.start();
+                    ready.wait(30000);
+                    late.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+                    // Qt goes on laying the document out in steps once it is shown.
+                    QTest::qWait(1500);
+                    stall.push_back(longest);
+                }
+                window.MPPreview->setChecked(false);
+                window.ListBox->setChecked(false);
+                const std::string shape = size + (list ? ", list" : ", plain");
+                Row("keystroke, preview shown", shape, shown, &hidden);
+                Row("  keystroke, preview hidden", shape, hidden);
+                std::printf("  the preview adds %.2f ms to a keystroke\n",
+                            shown.median - hidden.median);
+                Row("  until the preview shows it", shape, Summary(late, 0));
+                Row("  longest stand-still meanwhile", shape, Summary(stall, 0));
+            }
         }
     }
     std::printf("\nresident now %.1f MiB, peak %.1f MiB\n", StatusKiB("VmRSS:") / 1024.0,

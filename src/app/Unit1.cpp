@@ -2,8 +2,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFrame>
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -37,7 +40,10 @@
 #include "platform/widgets/memo.h"
 #include "platform/widgets/messages.h"
 #include "platform/widgets/option_boxes.h"
+#include "preview.h"
+#include "recent_files.h"
 #include "status_bar.h"
+#include "window_state.h"
 
 namespace zorvane::app {
 
@@ -53,7 +59,6 @@ using platform::messages;
 constexpr const char* kDefaultFont = "MS Sans Serif";
 constexpr const char* kCheckSection = "CheckBoxes";
 constexpr const char* kComboSection = "ComboBoxes";
-constexpr const char* kAsciiKey = "MPAscii";
 constexpr int kMinPaneWidth = 30;
 
 std::string Bytes(const QString& text) { return platform::EncodeCp1251(text); }
@@ -116,6 +121,11 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     SFDialog = std::make_unique<FileDialog>(
         this, FileDialog::Kind::Save,
         QStringLiteral("All Files|*.*|Html Files|*.htm*|Txt Files|*.txt|Php Files|*.php"));
+    recent_ = std::make_unique<RecentFiles>();
+    places_ = std::make_unique<WindowPlaces>(*this, *Splitter1, *OFDialog, *SFDialog, *recent_);
+    AttachRecentFilesMenu(*MFRecent, *MFile, *recent_, [this](const QString& path) {
+        guarded([this, path] { openFile(path); })();
+    });
 
     resize(592, 381 + MainMenu1->sizeHint().height());
 }
@@ -150,6 +160,16 @@ void TForm1::createActions() {
     MEPaste->setShortcut(QKeySequence::Paste);
     MPAscii = action("&Только ASCII");
     MPAscii->setCheckable(true);
+    MECopyResult = action("Копировать ре&зультат", "copy_result", "Копировать результат");
+    MECopyResult->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    MPWrap = action("&Переносить строки");
+    MPWrap->setCheckable(true);
+    MPWrap->setChecked(true);  // the input pane's wrapping makes the lines, as it always did
+    MPHtml5 = action("&HTML 5");
+    MPHtml5->setCheckable(true);
+    MPPreview = action("Прос&мотр");
+    MPPreview->setCheckable(true);
+    MPPreview->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
     MHHelp = action("&Справка");
     MHHelp->setShortcut(QKeySequence::HelpContents);
     MHAbout = action("&About...");
@@ -178,16 +198,17 @@ void TForm1::createToolBar() {
     CutButton = button(73, MECut);
     CopyButton = button(106, MECopy);
     PasteButton = button(139, MEPaste);
-    separator(172, 7);
-    SizeBox = Place(new ComboBox(ToolBar1), 179, 2, 56, 21);
+    CopyResultButton = button(172, MECopyResult);
+    separator(205, 7);
+    SizeBox = Place(new ComboBox(ToolBar1), 212, 2, 56, 21);
     SizeBox->setToolTip(QString::fromUtf8("Размер"));
     SizeBox->setAccessibleName(QString::fromUtf8("Размер"));
     SizeBox->addItems({"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28",
                        "36", "48", "72"});
     SizeBox->selectIndex(-1);
     SizeBox->setEditText(QString());
-    separator(235, 8);
-    FontBox = Place(new ComboBox(ToolBar1), 243, 2, 145, 21);
+    separator(268, 8);
+    FontBox = Place(new ComboBox(ToolBar1), 276, 2, 145, 21);
     FontBox->setToolTip(QString::fromUtf8("Шрифт"));
     FontBox->setAccessibleName(QString::fromUtf8("Шрифт"));
 }
@@ -282,6 +303,9 @@ void TForm1::createPanes() {
         ->setAccessibleName(QString::fromUtf8("Исходный текст"));
     pane(Panel3, GroupBox2, OutMemo, "  Zorvane  ")
         ->setAccessibleName(QString::fromUtf8("Результат"));
+    PreviewPane = new Preview(GroupBox2);
+    GroupBox2->layout()->addWidget(PreviewPane);
+    PreviewPane->hide();
 
     QFont memoFont(QStringLiteral("Courier New"));
     memoFont.setPointSize(8);
@@ -327,14 +351,18 @@ void TForm1::createMenus() {
     MainMenu1 = new QMenuBar(this);
     setMenuBar(MainMenu1);
     MFile = MainMenu1->addMenu(QString::fromUtf8("&Файл"));
-    MFile->addActions({MFopen, MFSave, MFExit});
+    MFile->addActions({MFopen, MFSave});
+    MFRecent = MFile->addMenu(QString::fromUtf8("&Недавние файлы"));
+    MFile->addAction(MFExit);
     encodingMenu_ = new EncodingMenu(
         MFile, MFExit, InMemo, OutMemo, StatusBar1, [this](const QString& path) { openFile(path); },
         this);
     MEdit = MainMenu1->addMenu(QString::fromUtf8("&Правка"));
-    MEdit->addActions({MECut, MECopy, MEPaste});
+    MEdit->addActions({MECut, MECopy, MEPaste, MECopyResult});
     MParams = MainMenu1->addMenu(QString::fromUtf8("П&араметры"));
-    MParams->addAction(MPAscii);
+    MParams->addActions({MPAscii, MPWrap, MPHtml5});
+    MParams->addSeparator();
+    MParams->addAction(MPPreview);
     MHelp = MainMenu1->addMenu(QString::fromUtf8("По&мощь"));
     MHelp->addActions({MHHelp, MHAbout});
 }
@@ -370,6 +398,12 @@ void TForm1::connectHandlers() {
     on(MHAbout, &QAction::triggered, &TForm1::MHAboutClick);
     // Like a check box: every change of state, by the user or the program, converts again.
     on(MPAscii, &QAction::toggled, &TForm1::MPAsciiClick);
+    on(MPWrap, &QAction::toggled, &TForm1::MPWrapClick);
+    on(MPHtml5, &QAction::toggled, &TForm1::MPHtml5Click);
+    on(MPPreview, &QAction::toggled, &TForm1::MPPreviewClick);
+    on(MECopyResult, &QAction::triggered, &TForm1::MECopyResultClick);
+    // The two runs of an option change show the pane once, after the second.
+    on(this, &TForm1::runFinished, &TForm1::updatePreview);
 }
 
 void TForm1::setFocusOrder() {
@@ -383,6 +417,10 @@ void TForm1::setFocusOrder() {
 }
 
 bool TForm1::event(QEvent* e) {
+    // The remembered places before the window is first seen.
+    if (e->type() == QEvent::Show && !places_->restored()) {
+        guarded([this] { places_->restore(StateFile(programDirectory())); })();
+    }
     // Qt may activate the window again after a modal window or a dialog closes;
     // the start-up sequence belongs to the first activation only.
     if (e->type() == QEvent::WindowActivate && !activated_) {
@@ -416,6 +454,7 @@ ConversionOptions TForm1::options() const {
     o.LAlignBox = LAlignBox->selectedIndex();
     o.LTypeBox = LTypeBox->selectedIndex();
     o.MPAscii = MPAscii->isChecked();
+    o.MPHtml5 = MPHtml5->isChecked();
     return o;
 }
 
@@ -450,7 +489,10 @@ void TForm1::FormActivate() {
     }
 }
 
-void TForm1::FormClose() { OutLines.reset(); }
+void TForm1::FormClose() {
+    places_->save();
+    OutLines.reset();
+}
 
 void TForm1::showError(const std::string& utf8) {
     outputPane_->showModal();  // the box shows the pane as the run has left it
@@ -476,12 +518,41 @@ void TForm1::InMemoChange() {
 void TForm1::Reconvert() {
     // Nothing can look at the output between the two runs, so the pane is
     // brought up to date once, after the second.
-    outputPane_->beginBatch();
-    ConvertEnabled = false;
-    InMemo->insertLine(0, "");
-    ConvertEnabled = true;
-    InMemo->deleteLine(0);
-    outputPane_->endBatch();
+    {
+        const QScopedValueRollback batch(batching_, true);
+        outputPane_->beginBatch();
+        ConvertEnabled = false;
+        InMemo->insertLine(0, "");
+        ConvertEnabled = true;
+        InMemo->deleteLine(0);
+        outputPane_->endBatch();
+    }
+    updatePreview();
+}
+
+void TForm1::updatePreview() {
+    // Nothing while the preview is hidden; within an option change the pane
+    // holds its text only after the second run.
+    if (PreviewPane->isHidden() || batching_) return;
+    PreviewPane->showOutput(OutMemo->unicodeText(), PhpBox->isChecked());
+}
+
+void TForm1::MPPreviewClick() {
+    const bool on = MPPreview->isChecked();
+    OutMemo->setVisible(!on);
+    PreviewPane->setVisible(on);
+    updatePreview();
+}
+
+void TForm1::MPWrapClick() {
+    // Without wrapping every line of the text is one input line, whatever the pane's width.
+    InMemo->setLineWrapMode(MPWrap->isChecked() ? QPlainTextEdit::WidgetWidth
+                                                : QPlainTextEdit::NoWrap);
+    Reconvert();
+}
+
+void TForm1::MECopyResultClick() {
+    QGuiApplication::clipboard()->setText(platform::DecodeCp1251(outputBytes()));
 }
 
 void TForm1::ClrMemoBtnClick() {
@@ -536,6 +607,10 @@ std::array<std::pair<CheckBox*, const char*>, 7> TForm1::optionCheckBoxes() cons
              {ListBox, "ListBox"}}};
 }
 
+std::array<TForm1::MenuOption, 3> TForm1::menuOptions() const {
+    return {{{MPAscii, "MPAscii", false}, {MPWrap, "MPWrap", true}, {MPHtml5, "MPHtml5", false}}};
+}
+
 void TForm1::LoadDefaults() {
     std::unique_ptr<platform::ProfileFile> ini;
     try {
@@ -559,7 +634,9 @@ void TForm1::LoadDefaults() {
 
     for (const auto& [box, key] : optionCheckBoxes())
         box->setChecked(readInteger(kCheckSection, key, 0) != 0);
-    MPAscii->setChecked(readInteger(kCheckSection, kAsciiKey, 0) != 0);
+    for (const MenuOption& option : menuOptions())
+        option.action->setChecked(readInteger(kCheckSection, option.key, option.reset ? -1 : 0) !=
+                                  0);
 
     const std::pair<ComboBox*, const char*> combos[] = {
         {PAlignBox, "PAlignBox"}, {LAlignBox, "LAlignBox"}, {LTypeBox, "LTypeBox"}};
@@ -604,7 +681,8 @@ void TForm1::BitBtn2Click() {
         for (const auto& [box, key] : optionCheckBoxes()) {
             ini.writeInteger(kCheckSection, key, box->isChecked() ? -1 : 0);
         }
-        ini.writeInteger(kCheckSection, kAsciiKey, MPAscii->isChecked() ? -1 : 0);
+        for (const MenuOption& option : menuOptions())
+            ini.writeInteger(kCheckSection, option.key, option.action->isChecked() ? -1 : 0);
         const std::pair<ComboBox*, const char*> combos[] = {{PAlignBox, "PAlignBox"},
                                                             {LAlignBox, "LAlignBox"},
                                                             {LTypeBox, "LTypeBox"},
@@ -623,7 +701,7 @@ void TForm1::BitBtn2Click() {
 
 void TForm1::ClrBtnClick() {
     for (const auto& [box, key] : optionCheckBoxes()) box->setChecked(false);
-    MPAscii->setChecked(false);
+    for (const MenuOption& option : menuOptions()) option.action->setChecked(option.reset);
     for (ComboBox* box : {PAlignBox, LAlignBox, LTypeBox, SizeBox}) box->selectIndex(0);
     selectDefaultFontItem();
     setInputFontName(QString::fromLatin1(kDefaultFont));
@@ -651,15 +729,19 @@ void TForm1::openFile(const QString& path) {
             messages().errorBox(QString::fromUtf8("Файл слишком велик (больше 16 МБ)!"));
             return;
         case platform::LoadedFile::Status::Empty:
-            return;
+            break;
         case platform::LoadedFile::Status::Loaded: {
             encodingMenu_->load(path, file.bytes);
             // A text of nothing (a byte-order mark alone, a NUL first) raises
             // no change, yet the output must show the frame of the options.
             if (InMemo->unicodeText().isEmpty()) InMemoChange();
-            return;
+            break;
         }
     }
+    recent_->add(path);
+    SFDialog->setStart(
+        QFileInfo(path).absolutePath(),
+        SaveNameAfterOpen(path, SFDialog->last() ? SFDialog->last()->filterEntry : 1));
 }
 
 void TForm1::FileSaveD() {
@@ -667,13 +749,16 @@ void TForm1::FileSaveD() {
     if (!choice) return;
     const QString target = platform::SaveTargetName(choice->path, choice->filterEntry);
     // Any text has at least one line, so the pane's whole text is what gets written.
-    // The output is saved in Windows-1251; what the code page lacks (typed
-    // into the pane) is written as a reference in the form the options give.
-    const std::string bytes = platform::EncodeCp1251WithReferences(
-        OutMemo->unicodeText(), HexBox->isChecked(), SemiBox->isChecked());
-    if (platform::WriteOutputFile(target, bytes) == platform::SaveResult::CannotCreate) {
+    if (platform::WriteOutputFile(target, outputBytes()) == platform::SaveResult::CannotCreate) {
         messages().errorBox(QString::fromUtf8("Неверное имя файла!"));
     }
+}
+
+std::string TForm1::outputBytes() const {
+    // The output is saved in Windows-1251; what the code page lacks (typed
+    // into the pane) is written as a reference in the form the options give.
+    return platform::EncodeCp1251WithReferences(OutMemo->unicodeText(), HexBox->isChecked(),
+                                                SemiBox->isChecked());
 }
 
 void TForm1::MECutClick() { platform::SendClipboardCommand(this, platform::ClipboardCommand::Cut); }
@@ -685,6 +770,7 @@ void TForm1::MEPasteClick() {
 }
 
 void TForm1::MFExitClick() {
+    places_->save();
     if (quitRequest_) {
         quitRequest_();
     } else {

@@ -33,8 +33,11 @@ namespace zorvane::app {
 class EncodingMenu;
 class FileDialog;
 class OutputPane;
+class Preview;
 class ProgressBar;
+class RecentFiles;
 class StatusBar;
+class WindowPlaces;
 
 // The main window: option panel, input and output panes, tool bar, menu and
 // status bar.  It wires the controls to the engine, the settings file and the
@@ -47,7 +50,7 @@ public:
 
     // Controls, under the names the whole team uses.
     QWidget* ToolBar1;
-    QToolButton *OpenButton, *SaveButton, *CutButton, *CopyButton, *PasteButton;
+    QToolButton *OpenButton, *SaveButton, *CutButton, *CopyButton, *PasteButton, *CopyResultButton;
     platform::ComboBox *SizeBox, *FontBox;
     QWidget* Panel1;
     QGroupBox *GroupBox3, *GroupBox0, *GroupBox4, *GroupBox5;
@@ -59,12 +62,14 @@ public:
     QWidget *Panel2, *Panel3;
     QGroupBox *GroupBox1, *GroupBox2;
     platform::Memo *InMemo, *OutMemo;
+    Preview* PreviewPane;  // in OutMemo's place while "Просмотр" is on
     StatusBar* StatusBar1;
     ProgressBar* progress;
     QMenuBar* MainMenu1;
-    QMenu *MFile, *MEdit, *MParams, *MHelp;
+    QMenu *MFile, *MFRecent, *MEdit, *MParams, *MHelp;
     // The commands; a tool button shows the action of its menu item.
     QAction *MFopen, *MFSave, *MFExit, *MECut, *MECopy, *MEPaste, *MPAscii, *MHHelp, *MHAbout;
+    QAction *MECopyResult, *MPWrap, *MPHtml5, *MPPreview;
     std::unique_ptr<FileDialog> OFDialog, SFDialog;
 
     // The run's flag and working list; OutLines exists from activation to close.
@@ -87,6 +92,10 @@ public:
     void PhpBoxClick() { Reconvert(); }
     void HexBoxClick() { Reconvert(); }
     void MPAsciiClick() { Reconvert(); }
+    void MPHtml5Click() { Reconvert(); }
+    void MPWrapClick();
+    void MPPreviewClick();
+    void MECopyResultClick();
     void ClrMemoBtnClick();
     void ClrBtnClick();
     void BitBtn2Click();
@@ -111,6 +120,9 @@ public:
     ConversionOptions options() const;
     // "Кодировка" in "Файл": how the opened file is read.
     EncodingMenu* encodingMenu() const { return encodingMenu_; }
+    // The bytes "Сохранить..." writes: the output pane's text in Windows-1251.
+    std::string outputBytes() const;
+    RecentFiles& recentFiles() { return *recent_; }
 
     // The directory the settings file and the templates are found from
     // (platform/core/app_paths.h): the program's, unless a test points elsewhere.
@@ -143,14 +155,26 @@ private:
     void selectDefaultFontItem();
     void showError(const std::string& utf8);
     std::array<std::pair<platform::CheckBox*, const char*>, 7> optionCheckBoxes() const;
+    // The checkable items of "Параметры" that the defaults store, with their
+    // keys and the state "Очистить критерии" gives them.
+    struct MenuOption {
+        QAction* action;
+        const char* key;
+        bool reset;
+    };
+    std::array<MenuOption, 3> menuOptions() const;
+    void updatePreview();
 
     bool activated_ = false;
+    bool batching_ = false;  // within the two runs of an option change
     QString programDirectory_;
     QString startupFile_;
     std::function<void()> quitRequest_;
     std::unique_ptr<OutputPane> outputPane_;
     EncodingMenu* encodingMenu_ = nullptr;  // owned by the window
     ConvertedLines converted_;              // the input's lines as the last run converted them
+    std::unique_ptr<RecentFiles> recent_;
+    std::unique_ptr<WindowPlaces> places_;
 };
 
 extern TForm1* Form1;

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -77,11 +78,24 @@ void FileDialog::prepare(QFileDialog& dialog) const {
     dialog.setNameFilters(nameFilters_);
     if (last_) {
         dialog.selectNameFilter(nameFilters_.value(last_->filterEntry - 1));
-        dialog.selectFile(last_->path);
+        if (startFolder_.isEmpty()) dialog.selectFile(last_->path);
     } else if (!nameFilters_.isEmpty()) {
         dialog.selectNameFilter(nameFilters_.front());
     }
+    if (!startFolder_.isEmpty()) {
+        dialog.setDirectory(startFolder_);
+        if (!startName_.isEmpty()) dialog.selectFile(QDir(startFolder_).filePath(startName_));
+    }
     if (kind_ == Kind::Save) KeepTypedName(dialog);
+}
+
+void FileDialog::setStart(const QString& folder, const QString& fileName) {
+    startFolder_ = folder;
+    startName_ = fileName;
+}
+
+QString FileDialog::folder() const {
+    return last_ ? QFileInfo(last_->path).absolutePath() : startFolder_;
 }
 
 std::optional<FileChoice> FileDialog::run() {
@@ -94,7 +108,11 @@ std::optional<FileChoice> FileDialog::run() {
         const int entry = static_cast<int>(nameFilters_.indexOf(dialog.selectedNameFilter())) + 1;
         choice = FileChoice{dialog.selectedFiles().front(), entry > 0 ? entry : 1};
     }
-    if (choice) last_ = choice;
+    if (choice) {
+        last_ = choice;
+        startFolder_.clear();
+        startName_.clear();
+    }
     return choice;
 }
 

@@ -37,6 +37,13 @@ public:
     QStringList nameFilters() const { return nameFilters_; }
     std::optional<FileChoice> last() const { return last_; }
 
+    // Where the next run starts in place of the last choice's name, on the
+    // last choice's filter entry: a folder, and a file name in it or none.
+    // Taken back by the next confirmed choice.
+    void setStart(const QString& folder, const QString& fileName = {});
+    // The folder of the last choice, else the start folder; empty when neither.
+    QString folder() const;
+
 private:
     void prepare(QFileDialog& dialog) const;
 
@@ -44,6 +51,7 @@ private:
     Kind kind_;
     QStringList nameFilters_;
     std::optional<FileChoice> last_;
+    QString startFolder_, startName_;
     Chooser chooser_;
 };
 

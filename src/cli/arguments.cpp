@@ -108,6 +108,9 @@ Invocation ParseArguments(int argc, const char* const* argv,
     app.add_flag("--ascii", o.MPAscii,
                  "only ASCII out: every character above U+007F as a numeric reference")
         ->group(kConversionGroup);
+    app.add_flag("--html5", o.MPHtml5,
+                 "HTML 5 openings: style=\"text-align:...\" in place of align=...")
+        ->group(kConversionGroup);
     app.add_flag("--paragraph", o.ParBox, "wrap the text as one paragraph")
         ->group(kConversionGroup);
     app.add_option("--paragraph-align", paragraphAlign, "align the paragraph to ALIGN")

@@ -130,11 +130,22 @@ std::string ListOpening(const ConversionOptions& o) {
     const bool ordered = IsOrdered(o);
     const std::string tag = ordered ? "ol" : "ul";
     // An ordered list has no justified form: "Justify" gives left.
-    return "<" + tag + " align=\"" + std::string(AlignName(o.LAlignBox, !ordered)) + "\">";
+    return "<" + tag + AlignAttribute(AlignName(o.LAlignBox, !ordered), o.MPHtml5) + ">";
 }
 
 std::string ParagraphOpening(const ConversionOptions& o) {
-    return "<p align=\"" + std::string(AlignName(o.PAlignBox, true)) + "\">";
+    return "<" + std::string(ParagraphTag(o)) +
+           AlignAttribute(AlignName(o.PAlignBox, true), o.MPHtml5) + ">";
+}
+
+std::string_view ParagraphTag(const ConversionOptions& o) {
+    // HTML 5 lets no list stand inside a <p>: a paragraph around the list is a <div>.
+    return o.MPHtml5 && o.ListBox ? "div" : "p";
+}
+
+std::string AlignAttribute(std::string_view align, bool html5) {
+    if (html5) return " style=\"text-align:" + std::string(align) + "\"";
+    return " align=\"" + std::string(align) + "\"";
 }
 
 Frame AssembleFrame(const ConversionOptions& o, const TemplateSource& templates,
@@ -147,7 +158,7 @@ Frame AssembleFrame(const ConversionOptions& o, const TemplateSource& templates,
     if (o.ParBox) openings.push_back(Statement(ParagraphOpening(o), php));
     if (o.ListBox) openings.push_back(Statement(ListOpening(o), php));
     if (o.ListBox) frame.tail.push_back(Statement(IsOrdered(o) ? "</ol>" : "</ul>", php));
-    if (o.ParBox) frame.tail.push_back(Statement("</p>", php));
+    if (o.ParBox) frame.tail.push_back(Statement("</" + std::string(ParagraphTag(o)) + ">", php));
 
     auto finish = [&](std::vector<std::string> header) {
         frame.head = std::move(header);

@@ -78,5 +78,10 @@ private:
 // The opening lines by alignment index, as both modes write them.
 std::string ListOpening(const ConversionOptions& options);
 std::string ParagraphOpening(const ConversionOptions& options);
+// The paragraph's element: "p", or under MPHtml5 with a list inside, "div".
+std::string_view ParagraphTag(const ConversionOptions& options);
+// An opening's alignment: ` align="center"`, or under MPHtml5
+// ` style="text-align:center"`.
+std::string AlignAttribute(std::string_view align, bool html5);
 
 }  // namespace zorvane

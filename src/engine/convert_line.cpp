@@ -208,17 +208,21 @@ const ActionTable& PassTableFor(const ConversionOptions& o) {
     return tables[(o.SemiBox ? 1 : 0) | (o.HexBox ? 2 : 0)];
 }
 
-std::string_view ListItemOpening(int align, bool php) {
-    switch (align) {
-        case AlignCenter:
-            return php ? R"(echo "<li><p align=\"center\">)" : R"(<li><p align="center">)";
-        case AlignRight:
-            return php ? R"(echo "<li><p align=\"right\">)" : R"(<li><p align="right">)";
-        case AlignJustify:
-            return php ? R"(echo "<li><p align=\"justify\">)" : R"(<li><p align="justify">)";
-        default:
-            return php ? R"(echo "<li><p align=\"left\">)" : R"(<li><p align="left">)";
-    }
+std::string_view ListItemOpening(int align, bool php, bool html5) {
+    // By alignment index: left (also for no selection), center, right, justify.
+    static constexpr std::string_view kAlign[2][2][4] = {
+        {{R"(<li><p align="left">)", R"(<li><p align="center">)", R"(<li><p align="right">)",
+          R"(<li><p align="justify">)"},
+         {R"(echo "<li><p align=\"left\">)", R"(echo "<li><p align=\"center\">)",
+          R"(echo "<li><p align=\"right\">)", R"(echo "<li><p align=\"justify\">)"}},
+        {{R"(<li><p style="text-align:left">)", R"(<li><p style="text-align:center">)",
+          R"(<li><p style="text-align:right">)", R"(<li><p style="text-align:justify">)"},
+         {R"(echo "<li><p style=\"text-align:left\">)",
+          R"(echo "<li><p style=\"text-align:center\">)",
+          R"(echo "<li><p style=\"text-align:right\">)",
+          R"(echo "<li><p style=\"text-align:justify\">)"}}};
+    const int index = align >= AlignLeft && align <= AlignJustify ? align : AlignLeft;
+    return kAlign[html5 ? 1 : 0][php ? 1 : 0][index];
 }
 
 // One character's action, written at p.  open is the rules' only state
@@ -476,7 +480,7 @@ LineConverter::LineConverter(const ConversionOptions& o, Encoding encoding)
       semi_(o.SemiBox),
       hex_(o.HexBox) {
     if (o.ListBox) {
-        prefix_ = ListItemOpening(o.LAlignBox, o.PhpBox);
+        prefix_ = ListItemOpening(o.LAlignBox, o.PhpBox, o.MPHtml5);
         suffix_ = o.PhpBox ? R"(</p></li>";)" : "</p></li>";
     } else if (o.PhpBox) {
         prefix_ = R"(echo ")";

@@ -56,7 +56,7 @@ CommonEnds CommonKeys(std::span<const LineKey> before, std::span<const LineKey> 
 bool SameLineRules(const ConversionOptions& a, const ConversionOptions& b) {
     return a.PhpBox == b.PhpBox && a.InHtmlBox == b.InHtmlBox && a.SemiBox == b.SemiBox &&
            a.HexBox == b.HexBox && a.MPAscii == b.MPAscii && a.ListBox == b.ListBox &&
-           (!a.ListBox || a.LAlignBox == b.LAlignBox);
+           (!a.ListBox || (a.LAlignBox == b.LAlignBox && a.MPHtml5 == b.MPHtml5));
 }
 
 void ConvertedLines::Update(std::span<const std::string> lines, std::span<const LineKey> keys,

@@ -25,7 +25,8 @@ struct CommonEnds {
 CommonEnds CommonKeys(std::span<const LineKey> before, std::span<const LineKey> after);
 
 // Whether a line converts to the same output under both sets of options; the
-// frame-only options (ParBox, its alignment, HTMLBox, LTypeBox) never change a line.
+// frame-only options (ParBox, its alignment, HTMLBox, LTypeBox) never change a line,
+// nor MPHtml5 without a list.
 bool SameLineRules(const ConversionOptions& a, const ConversionOptions& b);
 
 // Each input line's converted line (up to a NUL), kept from run to run.  An

@@ -23,6 +23,7 @@ struct ConversionOptions {
     bool ParBox = false;     // wrap the text as one paragraph
     bool ListBox = false;    // each line becomes a list item
     bool MPAscii = false;    // only ASCII: every character above U+007F as a reference
+    bool MPHtml5 = false;    // HTML 5: style="text-align:..." in place of the obsolete align=
     int PAlignBox = AlignLeft;
     int LAlignBox = AlignLeft;
     int LTypeBox = ListUnordered;

@@ -255,7 +255,7 @@ private Q_SLOTS:
         QStringList menus;
         for (const QAction* menu : form_->MainMenu1->actions()) menus << menu->text().remove(u'&');
         QCOMPARE(menus, (QStringList{Utf("Файл"), Utf("Правка"), Utf("Параметры"), Utf("Помощь")}));
-        QCOMPARE(form_->MParams->actions(), QList<QAction*>{form_->MPAscii});
+        QCOMPARE(form_->MParams->actions().value(0), form_->MPAscii);
         form_->MPAscii->trigger();
         QCOMPARE(output(), QByteArray("&#171&#1046&#187\r\n"));
         QTest::mouseClick(form_->BitBtn2, Qt::LeftButton);

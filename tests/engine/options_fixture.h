@@ -29,6 +29,8 @@ inline ConversionOptions Opts(const std::string& words) {
             o.ListBox = true;
         else if (w == "ascii")
             o.MPAscii = true;
+        else if (w == "html5")
+            o.MPHtml5 = true;
         else if (w.rfind("palign=", 0) == 0)
             o.PAlignBox = std::stoi(w.substr(7));
         else if (w.rfind("lalign=", 0) == 0)

@@ -65,6 +65,13 @@ icon -fill '#ffffff' -stroke '#7d8494' -draw 'rectangle 1,1 9,11' \
     -stroke none -fill '#6b7282' -draw 'line 8,8 12,8' -draw 'line 8,10 12,10' -draw 'line 8,12 12,12' \
     $(out) PNG32:copy.png
 
+# The result copied: a sheet behind a navy one in the program icon's colours.
+icon -fill '#ffffff' -stroke '#7d8494' -draw 'rectangle 1,1 9,11' \
+    -stroke none -fill '#aab0bd' -draw 'line 3,4 7,4' -draw 'line 3,6 7,6' \
+    -fill '#1b365d' -stroke '#10243f' -draw 'rectangle 6,5 14,15' \
+    -stroke none -fill '#d8d87a' -draw 'line 8,8 12,8' -draw 'line 8,10 12,10' -draw 'line 8,12 12,12' \
+    $(out) PNG32:copy_result.png
+
 # The program icon: a white Ж on a navy tile, an olive "&#" in its corner.
 convert -size 64x64 xc:none \
     -fill '#1b365d' -draw 'roundrectangle 2,2 61,61 11,11' \

@@ -19,18 +19,22 @@ namespace {
 // Lays out blocks at the document's wrapping width.  The plain text layout
 // lays out only blocks near the visible part; ensureBlockLayout lays out any
 // block, exactly as the widget shows it, and keeps the result until the block
-// changes.
+// changes.  Without wrapping a block is one line, and nothing is laid out:
+// that is what makes opening a large file as cheap as setting its text.
 class Layouts {
 public:
-    explicit Layouts(const QTextDocument* document)
-        : layout_(qobject_cast<QPlainTextDocumentLayout*>(document->documentLayout())) {}
+    explicit Layouts(const QPlainTextEdit& edit)
+        : layout_(qobject_cast<QPlainTextDocumentLayout*>(edit.document()->documentLayout())),
+          wraps_(edit.lineWrapMode() != QPlainTextEdit::NoWrap) {}
     const QTextLayout& of(const QTextBlock& block) const {
         layout_->ensureBlockLayout(block);
         return *block.layout();
     }
+    bool wraps() const { return wraps_; }
 
 private:
     QPlainTextDocumentLayout* layout_;
+    bool wraps_;
 };
 
 // A key never given before: every encoded line gets one.
@@ -39,15 +43,23 @@ std::uint64_t freshKey() {
     return ++next;
 }
 
-// Appends the block's display lines, encoded, and a fresh key for each.
-void encodeBlock(const QTextBlock& block, const QTextLayout& layout,
-                 std::vector<std::string>& lines, std::vector<std::uint64_t>& keys) {
+// Appends the block's display lines, encoded, and a fresh key for each;
+// returns how many.
+int encodeBlock(const QTextBlock& block, const Layouts& layouts, std::vector<std::string>& lines,
+                std::vector<std::uint64_t>& keys) {
     const QString text = block.text();
+    if (!layouts.wraps()) {
+        lines.push_back(EncodeUtf8(text));
+        keys.push_back(freshKey());
+        return 1;
+    }
+    const QTextLayout& layout = layouts.of(block);
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
         lines.push_back(EncodeUtf8(QStringView(text).mid(line.textStart(), line.textLength())));
         keys.push_back(freshKey());
     }
+    return layout.lineCount();
 }
 
 template <class T>
@@ -128,7 +140,7 @@ struct Memo::LineCache {
 
     void bringUpToDate(const QPlainTextEdit& edit) {
         const QTextDocument& document = *edit.document();
-        const Layouts layouts(&document);
+        const Layouts layouts(edit);
         const LayoutKey now = layoutKeyOf(edit);
         if (!complete || !(key == now) ||
             counts.size() != static_cast<std::size_t>(document.blockCount())) {
@@ -152,9 +164,8 @@ struct Memo::LineCache {
         counts.clear();
         std::size_t oldAt = 0;
         for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next()) {
-            const QTextLayout& layout = layouts.of(block);
             const std::size_t at = lines.size();
-            encodeBlock(block, layout, lines, keys);
+            const int count = encodeBlock(block, layouts, lines, keys);
             if (sameBlocks) {
                 const auto old = static_cast<std::size_t>(oldCounts[counts.size()]);
                 keepKeysOfSameLines(std::span(oldLines).subspan(oldAt, old),
@@ -162,7 +173,7 @@ struct Memo::LineCache {
                                     std::span(lines).subspan(at), std::span(keys).subspan(at));
                 oldAt += old;
             }
-            counts.push_back(layout.lineCount());
+            counts.push_back(count);
         }
         changed.assign(counts.size(), 0);
         anyChanged = false;
@@ -178,16 +189,15 @@ struct Memo::LineCache {
                 block = block.isValid() && block.blockNumber() + 1 == static_cast<int>(number)
                             ? block.next()
                             : document.findBlockByNumber(static_cast<int>(number));
-                const QTextLayout& layout = layouts.of(block);
                 std::vector<std::string> newLines;
                 std::vector<std::uint64_t> newKeys;
-                encodeBlock(block, layout, newLines, newKeys);
+                const int count = encodeBlock(block, layouts, newLines, newKeys);
                 const auto old = static_cast<std::size_t>(counts[number]);
                 keepKeysOfSameLines(std::span(lines).subspan(at, old),
                                     std::span(keys).subspan(at, old), newLines, newKeys);
                 replaceRun(lines, at, old, std::move(newLines));
                 replaceRun(keys, at, old, std::move(newKeys));
-                counts[number] = layout.lineCount();
+                counts[number] = count;
                 changed[number] = 0;
             }
             at += static_cast<std::size_t>(counts[number]);
@@ -297,7 +307,12 @@ std::span<const std::uint64_t> Memo::lineKeys() const {
 std::optional<Memo::LineSpan> Memo::controlLine(int index) {
     if (index < 0) return std::nullopt;
     prepareLayout();
-    const Layouts layouts(document());
+    const Layouts layouts(*this);
+    if (!layouts.wraps()) {
+        const QTextBlock block = document()->findBlockByNumber(index);
+        if (!block.isValid()) return std::nullopt;
+        return LineSpan{block.position(), block.length() - 1};
+    }
     for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next()) {
         const QTextLayout& layout = layouts.of(block);
         if (index < layout.lineCount()) {

@@ -91,7 +91,7 @@ inline void LimitFileSize(rlim_t bytes) {
 
 // The XDG folders pointed into a scratch directory for its lifetime, so a test
 // never reads or writes the real home: config, data (XDG_DATA_HOME) and
-// data-dirs (XDG_DATA_DIRS, one folder).  Nothing is created.
+// data-dirs (XDG_DATA_DIRS, one folder), state (XDG_STATE_HOME).  Nothing is created.
 class ScopedXdgHome {
 public:
     explicit ScopedXdgHome(const std::filesystem::path& root) {
@@ -115,7 +115,10 @@ public:
 
 private:
     static constexpr std::pair<const char*, const char*> kFolders[] = {
-        {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"}, {"XDG_DATA_DIRS", "data-dirs"}};
+        {"XDG_CONFIG_HOME", "config"},
+        {"XDG_DATA_HOME", "data"},
+        {"XDG_DATA_DIRS", "data-dirs"},
+        {"XDG_STATE_HOME", "state"}};
     std::vector<std::optional<std::string>> saved_;
 };
 

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QTextBrowser>
+#include <optional>
+#include <utility>
+
+QT_BEGIN_NAMESPACE
+class QThread;
+QT_END_NAMESPACE
+
+namespace zorvane::app {
+
+// The document a browser is given: the output text itself, or in PHP mode
+// what the script prints, the strings of its echo lines one after another
+// (PHP's escapes in double quotes read as PHP reads them).
+QString PrintedDocument(const QString& output, bool php);
+
+// Numeric references closed with ';' where a browser reads them as ended
+// ("&#1046&#1072" as "&#1046;&#1072;"): Qt's rich text reads only closed ones.
+QString ClosedReferences(const QString& html);
+
+// "Просмотр": the output as a browser shows it, by Qt's rich text (the
+// references, lists, paragraphs and the template's body; no scripts, no
+// network).  Links are not followed.
+//
+// A small output is shown at once.  A large one takes Qt's rich text far
+// longer to read than a keystroke may take (a second for 1 MB of text), so a
+// worker thread builds its document while the window goes on; the newest
+// output is shown when it is ready, and outputs that came in between are
+// skipped.
+class Preview : public QTextBrowser {
+    Q_OBJECT
+public:
+    // Outputs up to this many characters are shown before showOutput returns.
+    static constexpr qsizetype kShownAtOnce = 32 * 1024;
+
+    explicit Preview(QWidget* parent = nullptr);
+    ~Preview() override;
+
+    // Shows the output; the view stays where it was scrolled to.
+    void showOutput(const QString& output, bool php);
+    // Whether an output given is still being built.
+    bool pending() const { return busy_; }
+
+Q_SIGNALS:
+    // The preview shows the last output it was given.
+    void upToDate();
+
+private:
+    void showNow(const QString& output, bool php);
+    void render(const QString& output, bool php);
+    void take(QTextDocument* document, quint64 number);
+    void adopt(QTextDocument* document);
+
+    QThread* worker_ = nullptr;
+    QObject* builder_ = nullptr;                    // lives in worker_
+    quint64 given_ = 0;                             // outputs given so far
+    bool busy_ = false;                             // the worker is building one
+    std::optional<std::pair<QString, bool>> next_;  // the newest output it has still to build
+};
+
+}  // namespace zorvane::app
