@@ -10,7 +10,7 @@ const $ = (id) => document.getElementById(id);
 // The option controls by the window's control names: check boxes, then the
 // combo boxes.  A new option is one entry here and one control in index.html.
 const CHECK_BOXES = ['InHtmlBox', 'PhpBox', 'HTMLBox', 'SemiBox', 'HexBox', 'ParBox', 'ListBox',
-  'MPAscii'];
+  'MPAscii', 'MPHtml5'];
 const COMBO_BOXES = ['PAlignBox', 'LAlignBox', 'LTypeBox'];
 const STORAGE_KEY = 'zorvane.defaults';
 const MOST_FILE_BYTES = 16 * 1024 * 1024;

@@ -29,6 +29,7 @@ constexpr OptionField kOptions[] = {
     {"ParBox", &ConversionOptions::ParBox},
     {"ListBox", &ConversionOptions::ListBox},
     {"MPAscii", &ConversionOptions::MPAscii},
+    {"MPHtml5", &ConversionOptions::MPHtml5},
     {"PAlignBox", nullptr, &ConversionOptions::PAlignBox},
     {"LAlignBox", nullptr, &ConversionOptions::LAlignBox},
     {"LTypeBox", nullptr, &ConversionOptions::LTypeBox},

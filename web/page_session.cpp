@@ -5,7 +5,7 @@
 
 #include "detect/detect.h"
 #include "engine/encoding.h"
-#include "platform/core/template_reader.h"
+#include "platform/files/template_reader.h"
 #include "samples.h"
 
 namespace zorvane::web {

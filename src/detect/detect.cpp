@@ -333,14 +333,18 @@ Charset SingleByte(std::string_view sample) {
         static_cast<std::size_t>(std::count_if(sample.begin(), sample.end(), [](char c) {
             return IsControl(static_cast<unsigned char>(c));
         }));
-    // One letter over and over reads as some word in every page: nothing to tell.
+    // One letter over and over reads as some word in every page, and bytes
+    // that never stand side by side make no word of two letters (the dashes
+    // and quotes of a text in English): nothing to tell either way.
     std::array<bool, 128> seen{};
     std::size_t distinct = 0;
-    for (const char c : sample) {
-        if (IsHigh(c) && !std::exchange(seen[static_cast<unsigned char>(c) - 0x80], true))
-            ++distinct;
+    bool pair = false;
+    for (std::size_t i = 0; i < sample.size(); ++i) {
+        if (!IsHigh(sample[i])) continue;
+        if (!std::exchange(seen[static_cast<unsigned char>(sample[i]) - 0x80], true)) ++distinct;
+        pair = pair || (i + 1 < sample.size() && IsHigh(sample[i + 1]));
     }
-    if (high < kFewestLetters || distinct < 2 ||
+    if (high < kFewestLetters || distinct < 2 || !pair ||
         controls * 100 > sample.size() * kControlsPerHundred)
         return Charset::Windows1251;
     const auto score = Scores(sample);

@@ -202,6 +202,19 @@ TEST(Detect, WhatCannotBeToldIsWindows1251) {
         SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(letter)));
         EXPECT_EQ(Detect(std::string(5000, letter)).charset, Charset::Windows1251);
     }
+    // Quotes and dashes around English words, which other pages read as
+    // letters standing alone.
+    EXPECT_EQ(Detect("Fortunately, with the source format \x93"
+                     "3.0 (quilt)\x94 it is now\n"
+                     "When using the older source \x93"
+                     "1.0\x94, it's also possible\n"
+                     "with \x97 GNOME or KDE is fine \x97 \"a\", \"an\"\n"
+                     "Focus on *what* was changed \x97 who, how and when\n"
+                     "in \x93"
+                     "3.0 (quilt)\x94 format; see \x93"
+                     "1.0\x94, binary files\n")
+                  .charset,
+              Charset::Windows1251);
     // Broken UTF-8 is judged as bytes.
     EXPECT_TRUE(IsSingleByte(Detect(Utf8(u"Привет") + "\xC3(").charset));
 }

@@ -22,9 +22,16 @@ const pageUrl = 'file://' + path.resolve(args.page);
 const ALIGNS = ['left', 'center', 'right', 'justify'];
 const FLAGS = {InHtmlBox: '--in-html', PhpBox: '--php', HTMLBox: '--html-header',
   SemiBox: '--semicolon', HexBox: '--hex', ParBox: '--paragraph', ListBox: '--list',
-  MPAscii: '--ascii'};
+  MPAscii: '--ascii', MPHtml5: '--html5'};
 
-function cliArgs(options, templates = args.templates) {
+// The page shows the document it downloads, in Windows-1251, so its samples are
+// the Windows-1251 pair alone (zorvane-convert --utf8 would take the UTF-8 one).
+const samples = path.join(scratch, 'samples');
+fs.mkdirSync(samples);
+for (const name of ['beg_ptrn.htm', 'end_ptrn.htm'])
+  fs.copyFileSync(path.join(args.templates, name), path.join(samples, name));
+
+function cliArgs(options, templates = samples) {
   const out = ['--template-dir', templates];
   for (const [id, flag] of Object.entries(FLAGS)) if (options[id]) out.push(flag);
   out.push(`--paragraph-align=${ALIGNS[options.PAlignBox ?? 0]}`);
@@ -47,9 +54,10 @@ const OPTION_SETS = [
   {PhpBox: 1, InHtmlBox: 1, ListBox: 1, HexBox: 1, LAlignBox: 1},
   {SemiBox: 1, HexBox: 1, MPAscii: 1, HTMLBox: 1, ParBox: 1, PAlignBox: 1},
   {PhpBox: 1, HTMLBox: 1, ParBox: 1, ListBox: 1, LTypeBox: 1, LAlignBox: 3, PAlignBox: 2},
+  {MPHtml5: 1, ParBox: 1, ListBox: 1, LAlignBox: 2, PAlignBox: 1, PhpBox: 1},
 ];
 const ALL_OPTIONS = ['InHtmlBox', 'PhpBox', 'HTMLBox', 'SemiBox', 'HexBox', 'ParBox', 'ListBox',
-  'MPAscii', 'PAlignBox', 'LAlignBox', 'LTypeBox'];
+  'MPAscii', 'MPHtml5', 'PAlignBox', 'LAlignBox', 'LTypeBox'];
 
 // --- The page --------------------------------------------------------------
 
@@ -206,7 +214,7 @@ check('every option, switched from the keyboard alone, converts again', async ({
   const text = 'Да 5\nНет "x" & <y>\n$a\\b\nЖb';
   await setInput(page, text);
   const options = {};
-  for (const id of ['InHtmlBox', 'PhpBox', 'HTMLBox', 'SemiBox', 'HexBox', 'MPAscii', 'ParBox', 'ListBox']) {
+  for (const id of ['InHtmlBox', 'PhpBox', 'HTMLBox', 'SemiBox', 'HexBox', 'MPAscii', 'MPHtml5', 'ParBox', 'ListBox']) {
     await page.focus(`#${id}`);
     await page.keyboard.press('Space');
     options[id] = 1;
