@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/decode.h"
 #include "cli/failure.h"
 
 namespace zorvane::cli {
@@ -44,6 +45,10 @@ Invocation ParseArguments(int argc, const char* const* argv,
     app.add_flag("--utf8", s.utf8,
                  "Input and output are UTF-8 instead of Windows-1251 (a leading byte-order mark is "
                  "dropped)");
+    app.add_flag("--decode", s.decode,
+                 "Turn HTML back into text: character references are decoded as a browser "
+                 "reads them, except that one the output encoding cannot hold stays as "
+                 "written; refuses the options that shape HTML");
     app.add_flag("--lf", s.lf, "End output lines with LF instead of CR LF");
     app.add_flag("--in-html", o.InHtmlBox, "The input is HTML: tags and entities pass through");
     app.add_flag("--php", o.PhpBox, "Write a PHP script of echo statements");
@@ -89,6 +94,13 @@ Invocation ParseArguments(int argc, const char* const* argv,
         err << kProgramName << ": " << e.what() << "\n"
             << kProgramName << ": run with --help for the options\n";
         return {std::nullopt, kExitFailure};
+    }
+    for (const std::string_view name : kHtmlShapingOptions) {
+        if (s.decode && app.count(std::string(name)) > 0) {
+            err << kProgramName << ": " << name
+                << " shapes HTML; it cannot be used with --decode\n";
+            return {std::nullopt, kExitFailure};
+        }
     }
     o.PAlignBox = aligns.at(paragraphAlign);
     o.LAlignBox = aligns.at(listAlign);

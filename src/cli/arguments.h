@@ -16,6 +16,7 @@ struct Settings {
     ConversionOptions conversion;
     bool utf8 = false;        // input and output are UTF-8 rather than Windows-1251
     bool lf = false;          // output lines end with LF rather than CR LF
+    bool decode = false;      // HTML back into text (cli/decode.h)
     std::string input = "-";  // "-" is standard input
     std::string output;       // empty: standard output
     // The folders beg_ptrn.htm and end_ptrn.htm are looked for in, in order.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "engine/encoding.h"
@@ -83,7 +84,9 @@ const NameTable& Names() {
     return table;
 }
 
-// Writers of a decoded character; false (nothing written) when the charset lacks it.
+// Writers of a decoded character; false (nothing written) when the charset
+// lacks it.  Fast writes the character of a numeric reference of value from
+// a table, for the common values; false when the value is not in it.
 struct Utf8Writer {
     static bool Put(char32_t cp, char*& o) {
         if (cp < 0x80) {
@@ -111,6 +114,32 @@ struct Utf8Writer {
         if (b != 0) Put(b, o);
         return true;
     }
+
+    // The characters of the values below 0x800 as UTF-8, at most three
+    // bytes, with their length in the top byte.
+    static constexpr std::uint32_t kFastValues = 0x800;
+    static const std::array<std::uint32_t, kFastValues>& Table() {
+        static const auto table = [] {
+            std::array<std::uint32_t, kFastValues> t{};
+            for (std::uint32_t v = 0; v < kFastValues; ++v) {
+                char bytes[4] = {};
+                char* end = bytes;
+                Put(NumericReferenceCharacter(v), end);
+                std::memcpy(&t[v], bytes, 3);
+                t[v] |= static_cast<std::uint32_t>(end - bytes) << 24;
+            }
+            return t;
+        }();
+        return table;
+    }
+    const std::array<std::uint32_t, kFastValues>& table = Table();
+    bool Fast(std::uint32_t value, char*& o) const {
+        if (value >= kFastValues) return false;
+        const std::uint32_t entry = table[value];
+        std::memcpy(o, &entry, 4);
+        o += entry >> 24;
+        return true;
+    }
 };
 
 template <class Byte>
@@ -130,19 +159,40 @@ struct SingleByteWriter {
         if (b != 0) *o++ = static_cast<char>(y);
         return true;
     }
+    bool Fast(std::uint32_t value, char*& o) const { return byte.Fast(value, o); }
 };
 
-// Windows-1251 with its Russian letters worked out inline.
+// Windows-1251 with its Russian letters worked out inline, and the values
+// up to the code page's last character (U+2122) in a table: 0 where the
+// code page lacks the character (no value gives NUL).
 struct Cp1251Byte {
     int operator()(char32_t cp) const {
         if (cp < 0x80) return static_cast<int>(cp);
         if (cp - 0x410 < 0x40) return static_cast<int>(cp - 0x350);
         return UnicodeToCp1251(cp);
     }
+    static constexpr std::uint32_t kFastValues = 0x2123;
+    static const std::array<unsigned char, kFastValues>& Table() {
+        static const auto table = [] {
+            std::array<unsigned char, kFastValues> t{};
+            for (std::uint32_t v = 0; v < kFastValues; ++v)
+                t[v] = static_cast<unsigned char>(
+                    std::max(UnicodeToCp1251(NumericReferenceCharacter(v)), 0));
+            return t;
+        }();
+        return table;
+    }
+    const std::array<unsigned char, kFastValues>& table = Table();
+    bool Fast(std::uint32_t value, char*& o) const {
+        if (value >= kFastValues || table[value] == 0) return false;
+        *o++ = static_cast<char>(table[value]);
+        return true;
+    }
 };
 struct AnyByte {
     int (*encode)(char32_t);
     int operator()(char32_t cp) const { return encode(cp); }
+    bool Fast(std::uint32_t, char*&) const { return false; }
 };
 
 inline void Copy(const char* from, const char* to, char*& o) {
@@ -207,48 +257,106 @@ inline const char* Reference(const char* p, const char* end, const Writer& write
     return after;
 }
 
-// The next '&', or line break when ends are rewritten, from p.
-template <LineEnds kEnds>
-inline const char* NextSpecial(const char* p, const char* end) {
-    if constexpr (kEnds == LineEnds::Keep) {
-        const void* at = std::memchr(p, '&', static_cast<std::size_t>(end - p));
-        return at == nullptr ? end : static_cast<const char*>(at);
-    } else {
-#if defined(__SSE2__)
-        const __m128i amp = _mm_set1_epi8('&'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-        for (; end - p >= 16; p += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const __m128i hit = _mm_or_si128(
-                _mm_cmpeq_epi8(v, amp), _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
-            const int mask = _mm_movemask_epi8(hit);
-            if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
-        }
-#endif
-        for (; p < end; ++p)
-            if (*p == '&' || *p == '\r' || *p == '\n') return p;
-        return end;
-    }
+// The decimal reference at p when it has one to seven digits and the writer
+// has its value in a table: its digits found and added up eight bytes at a
+// time, with no branch on what they are.  16 bytes can be read at p.
+// Returns nullptr, having written nothing, for the others.
+template <class Writer>
+inline const char* ShortDecimal(const char* p, const Writer& writer, char*& o) {
+    std::uint64_t w;
+    std::memcpy(&w, p + 2, 8);
+    // A byte is a digit when its high nibble is 3 and stays 3 with 6 added;
+    // a carry out of a byte past the first non-digit does not matter.
+    constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0, kThrees = 0x3030303030303030;
+    const std::uint64_t other =
+        ((w & kHigh) ^ kThrees) | (((w + 0x0606060606060606) & kHigh) ^ kThrees);
+    const int digits = std::countr_zero(other | (std::uint64_t{1} << 63)) >> 3;
+    // The digits moved to the top, zeros before them, added up in pairs.
+    std::uint64_t v = (w << (56 - 8 * digits) << 8) & 0x0F0F0F0F0F0F0F0F;
+    v = (v * 2561) >> 8;
+    v = ((v & 0x00FF00FF00FF00FF) * 6553601) >> 16;
+    const auto value =
+        static_cast<std::uint32_t>(((v & 0x0000FFFF0000FFFF) * 42949672960001) >> 32);
+    const char* q = p + 2 + digits;
+    q += *q == ';';
+    const bool shape = p[1] == '#' && digits > 0 && other != 0;
+    if (!shape || !writer.Fast(value, o)) return nullptr;
+    return q;
 }
 
 template <LineEnds kEnds, class Writer>
 char* Decode(const char* p, const char* end, const Writer& writer, char* o) {
-    while (p < end) {
-        if (*p != '&') {
-            const char* special = NextSpecial<kEnds>(p, end);
-            Copy(p, special, o);
-            p = special;
-            if (p == end) break;
-            if constexpr (kEnds != LineEnds::Keep) {
-                if (*p != '&') {
-                    // CR LF, LF or a lone CR: one break.
-                    p += (*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
-                    if constexpr (kEnds == LineEnds::CrLf) *o++ = '\r';
-                    *o++ = '\n';
-                    continue;
+#if defined(__SSE2__)
+    // 64 bytes a step: where the references and breaks are is found for the
+    // whole block at once, so that reading one need not wait for the one
+    // before it; the plain text between them is copied 16 bytes a store,
+    // which o has room for.
+    const __m128i amp = _mm_set1_epi8('&'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    const auto specials = [&](const char* at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        __m128i hit = _mm_cmpeq_epi8(v, amp);
+        if constexpr (kEnds != LineEnds::Keep)
+            hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit)));
+    };
+    const auto copy = [](const char* from, const char* to, char*& out) {
+        for (const char* at = from; at < to; at += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (at - from)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+        out += to - from;
+    };
+    // Room to read a reference's 16 bytes past the block's end.
+    while (end - p >= 64 + 16) {
+        std::uint64_t mask =
+            specials(p) | specials(p + 16) << 16 | specials(p + 32) << 32 | specials(p + 48) << 48;
+        const char* at = p;  // read up to here
+        while (mask != 0) {
+            const char* s = p + std::countr_zero(mask);
+            mask &= mask - 1;
+            if (s < at) continue;  // the LF of a CR LF
+            // Most gaps are a space or nothing: one store, no branch on its length.
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+            if (s - at > 16) {
+                char* rest = o + 16;
+                copy(at + 16, s, rest);
+            }
+            o += s - at;
+            if (*s == '&') {
+                const char* q = ShortDecimal(s, writer, o);
+                if (q == nullptr) {
+                    // Through a copy, so that o itself stays in a register.
+                    char* written = o;
+                    q = Reference(s, end, writer, written);
+                    o = written;
                 }
+                at = q;
+            } else {
+                // CR LF, LF or a lone CR: one break.
+                at = s + ((*s == '\r' && s[1] == '\n') ? 2 : 1);
+                if constexpr (kEnds == LineEnds::CrLf) *o++ = '\r';
+                *o++ = '\n';
             }
         }
-        p = Reference(p, end, writer, o);
+        if (at < p + 64) {
+            copy(at, p + 64, o);
+            at = p + 64;
+        }
+        p = at;
+    }
+#endif
+    while (p < end) {
+        if (*p == '&') {
+            p = Reference(p, end, writer, o);
+            continue;
+        }
+        if (kEnds != LineEnds::Keep && (*p == '\r' || *p == '\n')) {
+            p += (*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
+            if constexpr (kEnds == LineEnds::CrLf) *o++ = '\r';
+            *o++ = '\n';
+            continue;
+        }
+        *o++ = *p++;
     }
     return o;
 }
@@ -330,7 +438,7 @@ void ReferenceStream::Decode(std::string_view text) {
     std::size_t at = 0;
     while (at < text.size()) {
         if (state_ != State::Text) {
-            if (Take(text[at])) ++at;
+            at += Continue(text.substr(at));
             continue;
         }
         const std::string_view rest = text.substr(at);
@@ -348,6 +456,28 @@ void ReferenceStream::Decode(std::string_view text) {
         }
         ++at;
     }
+}
+
+std::size_t ReferenceStream::Continue(std::string_view text) {
+    std::size_t at = 0;
+    if (state_ == State::Text) {
+        if (text.empty() || text[0] != '&') return 0;
+        state_ = State::Amp;
+        held_.assign(1, '&');
+        at = 1;
+    }
+    while (at < text.size() && state_ != State::Text) {
+        if (state_ == State::Digits && (passing_ || dropping_)) {
+            // Digits past U+10FFFF go on as a run, written as they are or dropped.
+            std::size_t end = at;
+            while (end < text.size() && Is(text[end], hex_ ? kHex : kDecimal)) ++end;
+            if (passing_ && end > at) write_(text.substr(at, end - at));
+            if (end == text.size()) return end;
+            at = end;
+        }
+        if (Take(text[at])) ++at;
+    }
+    return at;
 }
 
 void ReferenceStream::Finish() {

@@ -82,6 +82,10 @@ public:
         : charset_(charset), write_(std::move(write)) {}
 
     void Decode(std::string_view text);
+    // Takes the bytes of the reference that is open, or that starts text
+    // (text[0] == '&'), until it resolves; returns how many it took.  What
+    // follows it is left for the caller: it decodes on its own.
+    std::size_t Continue(std::string_view text);
     // The end of the stream: what is held back is written.
     void Finish();
     // Whether a reference is open and waits for more text.
