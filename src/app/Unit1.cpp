@@ -19,6 +19,7 @@
 #include <filesystem>
 
 #include "Unit2.h"
+#include "decode_mode.h"
 #include "engine/run.h"
 #include "file_dialogs.h"
 #include "file_drop.h"
@@ -53,6 +54,7 @@ constexpr const char* kDefaultFont = "MS Sans Serif";
 constexpr const char* kCheckSection = "CheckBoxes";
 constexpr const char* kComboSection = "ComboBoxes";
 constexpr const char* kAsciiKey = "MPAscii";
+constexpr const char* kDecodeKey = "MPDecode";
 constexpr int kMinPaneWidth = 30;
 
 std::string Bytes(const QString& text) { return platform::EncodeCp1251(text); }
@@ -115,6 +117,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     SFDialog = std::make_unique<FileDialog>(
         this, FileDialog::Kind::Save,
         QStringLiteral("All Files|*.*|Html Files|*.htm*|Txt Files|*.txt|Php Files|*.php"));
+    TextSaveDialog =
+        std::make_unique<FileDialog>(this, FileDialog::Kind::Save, DecodedSaveFilter());
 
     resize(592, 381 + MainMenu1->sizeHint().height());
 }
@@ -149,6 +153,8 @@ void TForm1::createActions() {
     MEPaste->setShortcut(QKeySequence::Paste);
     MPAscii = action("&Только ASCII");
     MPAscii->setCheckable(true);
+    MPDecode = action("Из &HTML в текст");
+    MPDecode->setCheckable(true);
     MHHelp = action("&Справка");
     MHHelp->setShortcut(QKeySequence::HelpContents);
     MHAbout = action("&About...");
@@ -322,7 +328,7 @@ void TForm1::createMenus() {
     MEdit = MainMenu1->addMenu(QString::fromUtf8("&Правка"));
     MEdit->addActions({MECut, MECopy, MEPaste});
     MParams = MainMenu1->addMenu(QString::fromUtf8("П&араметры"));
-    MParams->addAction(MPAscii);
+    MParams->addActions({MPAscii, MPDecode});
     MHelp = MainMenu1->addMenu(QString::fromUtf8("По&мощь"));
     MHelp->addActions({MHHelp, MHAbout});
 }
@@ -358,6 +364,7 @@ void TForm1::connectHandlers() {
     on(MHAbout, &QAction::triggered, &TForm1::MHAboutClick);
     // Like a check box: every change of state, by the user or the program, converts again.
     on(MPAscii, &QAction::toggled, &TForm1::MPAsciiClick);
+    on(MPDecode, &QAction::toggled, &TForm1::MPDecodeClick);
 }
 
 void TForm1::setFocusOrder() {
@@ -448,6 +455,11 @@ void TForm1::showError(const std::string& utf8) {
 void TForm1::InMemoChange() {
     if (!OutLines) return;  // before activation or after close nothing converts
     const platform::TemplateDirectory templates(platform::TemplateFolders(programDirectory()));
+    if (MPDecode->isChecked()) {
+        outputPane_->show(DecodedLines(InMemo->lineSpan()));
+        Q_EMIT runFinished();
+        return;
+    }
     WindowView view(*outputPane_, *progress);
     try {
         // The run converts only the lines whose keys are new since the last.
@@ -548,6 +560,7 @@ void TForm1::LoadDefaults() {
     for (const auto& [box, key] : optionCheckBoxes())
         box->setChecked(readInteger(kCheckSection, key, 0) != 0);
     MPAscii->setChecked(readInteger(kCheckSection, kAsciiKey, 0) != 0);
+    MPDecode->setChecked(readInteger(kCheckSection, kDecodeKey, 0) != 0);
 
     const std::pair<ComboBox*, const char*> combos[] = {
         {PAlignBox, "PAlignBox"}, {LAlignBox, "LAlignBox"}, {LTypeBox, "LTypeBox"}};
@@ -588,6 +601,7 @@ void TForm1::BitBtn2Click() {
             ini.writeInteger(kCheckSection, key, box->isChecked() ? -1 : 0);
         }
         ini.writeInteger(kCheckSection, kAsciiKey, MPAscii->isChecked() ? -1 : 0);
+        ini.writeInteger(kCheckSection, kDecodeKey, MPDecode->isChecked() ? -1 : 0);
         const std::pair<ComboBox*, const char*> combos[] = {{PAlignBox, "PAlignBox"},
                                                             {LAlignBox, "LAlignBox"},
                                                             {LTypeBox, "LTypeBox"},
@@ -607,6 +621,7 @@ void TForm1::BitBtn2Click() {
 void TForm1::ClrBtnClick() {
     for (const auto& [box, key] : optionCheckBoxes()) box->setChecked(false);
     MPAscii->setChecked(false);
+    MPDecode->setChecked(false);
     for (ComboBox* box : {PAlignBox, LAlignBox, LTypeBox, SizeBox}) box->selectIndex(0);
     selectDefaultFontItem();
     setInputFontName(QString::fromLatin1(kDefaultFont));
@@ -647,6 +662,16 @@ void TForm1::openFile(const QString& path) {
 }
 
 void TForm1::FileSaveD() {
+    if (MPDecode->isChecked()) {
+        const auto choice = TextSaveDialog->run();
+        if (!choice) return;
+        if (platform::WriteOutputFile(DecodedSaveTarget(choice->path, choice->filterEntry),
+                                      DecodedLinesForSaving(InMemo->lineSpan())) ==
+            platform::SaveResult::CannotCreate) {
+            messages().errorBox(QString::fromUtf8("Неверное имя файла!"));
+        }
+        return;
+    }
     const auto choice = SFDialog->run();
     if (!choice) return;
     const QString target = platform::SaveTargetName(choice->path, choice->filterEntry);
@@ -656,6 +681,17 @@ void TForm1::FileSaveD() {
     if (platform::WriteOutputFile(target, bytes) == platform::SaveResult::CannotCreate) {
         messages().errorBox(QString::fromUtf8("Неверное имя файла!"));
     }
+}
+
+void TForm1::MPDecodeClick() {
+    // The boxes that shape HTML have nothing to do while the text is decoded.
+    const bool html = !MPDecode->isChecked();
+    for (QWidget* box :
+         std::initializer_list<QWidget*>{InHtmlBox, PhpBox, HTMLBox, SemiBox, HexBox, ParBox,
+                                         PAlignBox, ListBox, LAlignBox, LTypeBox})
+        box->setEnabled(html);
+    MPAscii->setEnabled(html);
+    Reconvert();
 }
 
 void TForm1::MECutClick() { platform::SendClipboardCommand(this, platform::ClipboardCommand::Cut); }

@@ -64,7 +64,10 @@ public:
     QMenu *MFile, *MEdit, *MParams, *MHelp;
     // The commands; a tool button shows the action of its menu item.
     QAction *MFopen, *MFSave, *MFExit, *MECut, *MECopy, *MEPaste, *MPAscii, *MHHelp, *MHAbout;
+    // "Из HTML в текст": the output pane shows the input decoded (decode_mode.h).
+    QAction* MPDecode;
     std::unique_ptr<FileDialog> OFDialog, SFDialog;
+    std::unique_ptr<FileDialog> TextSaveDialog;  // "Сохранить..." of the decoded text
 
     // The run's flag and working list; OutLines exists from activation to close.
     bool ConvertEnabled = false;
@@ -86,6 +89,7 @@ public:
     void PhpBoxClick() { Reconvert(); }
     void HexBoxClick() { Reconvert(); }
     void MPAsciiClick() { Reconvert(); }
+    void MPDecodeClick();
     void ClrMemoBtnClick();
     void ClrBtnClick();
     void BitBtn2Click();

@@ -189,6 +189,16 @@ struct Cp1251Byte {
         return true;
     }
 };
+// UTF-8 of the characters a code page has.
+struct Utf8WithinWriter {
+    int (*encode)(char32_t);
+    bool Put(char32_t cp, char*& o) const { return encode(cp) >= 0 && Utf8Writer::Put(cp, o); }
+    bool Put(char32_t a, char32_t b, char*& o) const {
+        return encode(a) >= 0 && (b == 0 || encode(b) >= 0) && Utf8Writer::Put(a, b, o);
+    }
+    bool Fast(std::uint32_t, char*&) const { return false; }
+};
+
 struct AnyByte {
     int (*encode)(char32_t);
     int operator()(char32_t cp) const { return encode(cp); }
@@ -379,6 +389,7 @@ char* DecodeWith(std::string_view text, LineEnds ends, const Writer& writer, cha
 }  // namespace
 
 DecodeCharset DecodeCharset::Windows1251() { return {&UnicodeToCp1251}; }
+DecodeCharset DecodeCharset::Utf8Within1251() { return {&UnicodeToCp1251, true}; }
 
 char32_t NumericReferenceCharacter(std::uint32_t value) {
     if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0xFFFD;
@@ -392,6 +403,7 @@ const NamedReference& NamedReferenceAt(std::size_t index) { return kNamedReferen
 
 char* DecodeText(std::string_view text, DecodeCharset charset, LineEnds ends, char* out) {
     if (charset.singleByte == nullptr) return DecodeWith(text, ends, Utf8Writer{}, out);
+    if (charset.utf8) return DecodeWith(text, ends, Utf8WithinWriter{charset.singleByte}, out);
     if (charset.singleByte == &UnicodeToCp1251)
         return DecodeWith(text, ends, SingleByteWriter<Cp1251Byte>{}, out);
     return DecodeWith(text, ends, SingleByteWriter<AnyByte>{{charset.singleByte}}, out);
@@ -597,8 +609,7 @@ void ReferenceStream::ResolveNumber(bool semicolon) {
     if (charset_.Holds(cp)) {
         std::string one;
         AppendUtf8(one, cp);
-        if (charset_.singleByte != nullptr)
-            one.assign(1, static_cast<char>(charset_.singleByte(cp)));
+        if (!charset_.WritesUtf8()) one.assign(1, static_cast<char>(charset_.singleByte(cp)));
         write_(one);
         return;
     }

@@ -22,12 +22,17 @@ namespace zorvane {
 
 // What decoded characters are written in: UTF-8, or a single-byte code page
 // given by its encoder (the byte for a code point, or -1 when it has none).
+// With utf8 set as well, UTF-8 that keeps as references the characters the
+// code page lacks, for text on its way to that code page.
 struct DecodeCharset {
     int (*singleByte)(char32_t) = nullptr;  // nullptr: UTF-8
+    bool utf8 = false;
 
     static DecodeCharset Utf8() { return {}; }
     static DecodeCharset Windows1251();
+    static DecodeCharset Utf8Within1251();
     bool Holds(char32_t cp) const { return singleByte == nullptr || singleByte(cp) >= 0; }
+    bool WritesUtf8() const { return singleByte == nullptr || utf8; }
 };
 
 // How DecodeText writes the line breaks of its text: as they are, or each

@@ -254,7 +254,7 @@ private Q_SLOTS:
         QStringList menus;
         for (const QAction* menu : form_->MainMenu1->actions()) menus << menu->text().remove(u'&');
         QCOMPARE(menus, (QStringList{Utf("Файл"), Utf("Правка"), Utf("Параметры"), Utf("Помощь")}));
-        QCOMPARE(form_->MParams->actions(), QList<QAction*>{form_->MPAscii});
+        QCOMPARE(form_->MParams->actions().first(), form_->MPAscii);
         form_->MPAscii->trigger();
         QCOMPARE(output(), QByteArray("&#171&#1046&#187\r\n"));
         QTest::mouseClick(form_->BitBtn2, Qt::LeftButton);
@@ -268,6 +268,43 @@ private Q_SLOTS:
         QCOMPARE(output(), QByteArray("&#171\r\n"));
     }
 
+    void decodingShowsAndSavesTheText() {
+        form_->InMemo->setText("&#1046;&amp &#9731; &check; \xE2\x98\x83\r\n&lt;b&gt;\xD0\xAF");
+        const QByteArray converted = output();
+        QCOMPARE(form_->MParams->actions().indexOf(form_->MPDecode), 1);
+        form_->MPDecode->trigger();
+        QCOMPARE(output(), Utf("Ж& ☃ ✓ ☃\r\n<b>Я\r\n").toUtf8());
+        const std::vector<QWidget*> html{
+            form_->InHtmlBox, form_->PhpBox,    form_->HTMLBox, form_->SemiBox,   form_->HexBox,
+            form_->ParBox,    form_->PAlignBox, form_->ListBox, form_->LAlignBox, form_->LTypeBox};
+        for (QWidget* box : html) QVERIFY(!box->isEnabled());
+        QVERIFY(!form_->MPAscii->isEnabled());
+
+        // Saved as text in Windows-1251; what the code page lacks stays a reference.
+        QStringList filters;
+        form_->TextSaveDialog->setChooser([&](QFileDialog& dialog) {
+            filters = dialog.nameFilters();
+            return FileChoice{path("text"), 1};
+        });
+        form_->MFSave->trigger();
+        QCOMPARE(filters.first(), QStringLiteral("Txt Files (*.txt)"));
+        QCOMPARE(ReadAll(path("text.txt")),
+                 QByteArray("\xC6& &#9731; &check; &#9731;\r\n<b>\xDF\r\n"));
+
+        QTest::mouseClick(form_->BitBtn2, Qt::LeftButton);
+        QVERIFY(ReadAll(config("Zorvane.ini")).contains("MPAscii=0\r\nMPDecode=-1\r\n"));
+        QTest::mouseClick(form_->ClrBtn, Qt::LeftButton);
+        QVERIFY(!form_->MPDecode->isChecked());
+        QCOMPARE(output(), converted);
+        for (QWidget* box : html) QVERIFY(box->isEnabled());
+        QVERIFY(form_->MPAscii->isEnabled());
+
+        TForm1& again = start();
+        QVERIFY(again.MPDecode->isChecked());
+        QVERIFY(!again.SemiBox->isEnabled());
+        again.InMemo->setText("&quot;&#x416");
+        QCOMPARE(output(), Utf("\"Ж\r\n").toUtf8());
+    }
     void optionChangeRebuildsAndMovesTheCaretToTheStart() {
         type("Жж");
         QCOMPARE(form_->InMemo->textCursor().position(), 2);
@@ -902,8 +939,7 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("size");  // -1: the file does not exist
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QStringList>("boxes");
-        QTest::newRow("a text file")
-            << "in.txt" << qint64(0) << QByteArray("Я") << QStringList();
+        QTest::newRow("a text file") << "in.txt" << qint64(0) << QByteArray("Я") << QStringList();
         QTest::newRow("missing") << "none.txt" << qint64(-1) << QByteArray()
                                  << QStringList{Utf("Неверное имя файла!")};
         QTest::newRow("over 16 MB") << "big.txt" << (qint64(16) << 20) + 1 << QByteArray()
@@ -936,12 +972,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("output");
         QTest::newRow("file onto the input pane") << "input" << QStringList{"a.txt"} << QString()
                                                   << QByteArray("А") << QByteArray("&#1040\r\n");
-        QTest::newRow("file onto the output pane")
-            << "output" << QStringList{"a.txt"} << QString() << QByteArray("А")
-            << QByteArray("&#1040\r\n");
-        QTest::newRow("file onto the option panel")
-            << "window" << QStringList{"a.txt"} << QString() << QByteArray("А")
-            << QByteArray("&#1040\r\n");
+        QTest::newRow("file onto the output pane") << "output" << QStringList{"a.txt"} << QString()
+                                                   << QByteArray("А") << QByteArray("&#1040\r\n");
+        QTest::newRow("file onto the option panel") << "window" << QStringList{"a.txt"} << QString()
+                                                    << QByteArray("А") << QByteArray("&#1040\r\n");
         QTest::newRow("two files: the first")
             << "input" << QStringList{"b.txt", "a.txt"} << QString() << QByteArray("Б")
             << QByteArray("&#1041\r\n");
