@@ -117,9 +117,9 @@ TEST(Decode, KeepsWhatTheCodePageLacksAsWritten) {
         EXPECT_EQ(Escaped(DecodeReferences(text, cp1251)), Escaped(decoded));
     }
     // UTF-8 on its way to the code page: the same references stay.
-    EXPECT_EQ(DecodeReferences("&#1046;&#9731;&hellip;&laquo;&nGt;\xE2\x98\x83",
+    EXPECT_EQ(DecodeReferences("&#1046;&#9731;&hellip;&laquo;&nGt;&check;\xE2\x98\x83",
                                DecodeCharset::Utf8Within1251()),
-              "Ж&#9731;&hellip;«&nGt;☃");
+              "Ж&#9731;…«&nGt;&check;☃");
 }
 
 TEST(Decode, RewritesLineBreaksWhenAsked) {
