@@ -456,7 +456,7 @@ void TForm1::InMemoChange() {
     if (!OutLines) return;  // before activation or after close nothing converts
     const platform::TemplateDirectory templates(platform::TemplateFolders(programDirectory()));
     if (MPDecode->isChecked()) {
-        outputPane_->show(DecodedLines(InMemo->lineSpan()));
+        outputPane_->show(DecodedText(platform::EncodeUtf8(InMemo->unicodeText())));
         Q_EMIT runFinished();
         return;
     }
@@ -665,8 +665,9 @@ void TForm1::FileSaveD() {
     if (MPDecode->isChecked()) {
         const auto choice = TextSaveDialog->run();
         if (!choice) return;
-        if (platform::WriteOutputFile(DecodedSaveTarget(choice->path, choice->filterEntry),
-                                      DecodedLinesForSaving(InMemo->lineSpan())) ==
+        if (platform::WriteOutputFile(
+                DecodedSaveTarget(choice->path, choice->filterEntry),
+                DecodedTextForSaving(platform::EncodeUtf8(InMemo->unicodeText()))) ==
             platform::SaveResult::CannotCreate) {
             messages().errorBox(QString::fromUtf8("Неверное имя файла!"));
         }

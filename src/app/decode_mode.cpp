@@ -6,33 +6,38 @@
 
 namespace zorvane::app {
 
-std::string DecodedLines(std::span<const std::string> lines) {
-    std::string text;
-    for (const std::string& line : lines) {
-        AppendDecoded(line, DecodeCharset::Utf8(), text);
-        text += "\r\n";
+namespace {
+
+std::string Decoded(std::string_view utf8, DecodeCharset charset) {
+    std::string text(DecodedRoom(utf8.size()) + 2, '\0');
+    char* end = DecodeText(utf8, charset, LineEnds::CrLf, text.data());
+    // The last line gets its break too, as every converted line does.
+    if (end != text.data() && end[-1] != '\n') {
+        *end++ = '\r';
+        *end++ = '\n';
     }
+    text.resize(static_cast<std::size_t>(end - text.data()));
     return text;
 }
 
-std::string DecodedLinesForSaving(std::span<const std::string> lines) {
-    std::string bytes, decoded;
-    for (const std::string& line : lines) {
-        decoded.clear();
-        AppendDecoded(line, DecodeCharset::Utf8Within1251(), decoded);
-        for (std::size_t at = 0; at < decoded.size();) {
-            const Utf8Char c = DecodeUtf8(std::string_view(decoded).substr(at));
-            if (c.length == 0) {  // not UTF-8: the panes never hold such bytes
-                bytes += '?';
-                ++at;
-                continue;
-            }
-            const int b = UnicodeToCp1251(c.cp);
-            bytes += b >= 0 ? std::string(1, static_cast<char>(b))
-                            : "&#" + std::to_string(static_cast<unsigned long>(c.cp)) + ";";
-            at += c.length;
+}  // namespace
+
+std::string DecodedText(std::string_view utf8) { return Decoded(utf8, DecodeCharset::Utf8()); }
+
+std::string DecodedTextForSaving(std::string_view utf8) {
+    const std::string decoded = Decoded(utf8, DecodeCharset::Utf8Within1251());
+    std::string bytes;
+    for (std::size_t at = 0; at < decoded.size();) {
+        const Utf8Char c = DecodeUtf8(std::string_view(decoded).substr(at));
+        if (c.length == 0) {  // not UTF-8: the panes never hold such bytes
+            bytes += '?';
+            ++at;
+            continue;
         }
-        bytes += "\r\n";
+        const int b = UnicodeToCp1251(c.cp);
+        bytes += b >= 0 ? std::string(1, static_cast<char>(b))
+                        : "&#" + std::to_string(static_cast<unsigned long>(c.cp)) + ";";
+        at += c.length;
     }
     return bytes;
 }

@@ -301,6 +301,11 @@ private Q_SLOTS:
 
         TForm1& again = start();
         QVERIFY(again.MPDecode->isChecked());
+        // A wrap of the input pane inside a reference does not cut it.
+        setInputColumns(10);
+        again.InMemo->setText("&#1046;&#1046;&#1046;&#1046;&#1046;");
+        QVERIFY(again.InMemo->lineCount() > 1);
+        QCOMPARE(output(), Utf("ЖЖЖЖЖ\r\n").toUtf8());
         QVERIFY(!again.SemiBox->isEnabled());
         again.InMemo->setText("&quot;&#x416");
         QCOMPARE(output(), Utf("\"Ж\r\n").toUtf8());
