@@ -22,6 +22,7 @@
 #include "engine/decode.h"
 #include "engine/encoding.h"
 #include "fuzz_support.h"
+#include "support/line_by_line.h"
 
 namespace {
 
@@ -127,22 +128,6 @@ std::string Stream(std::string_view text, std::size_t a, std::size_t b, DecodeCh
     return out;
 }
 
-// The model line by line, each line ended by eol.
-std::string ModelLines(std::string_view text, std::string_view eol) {
-    std::string out, line;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n') {
-            line += text[i];
-            continue;
-        }
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        out += Model(line, false);
-        out += eol;
-        line.clear();
-    }
-    return out + Model(line, false);
-}
-
 // Whether text is UTF-8 the converter writes back as it is read: no C1
 // controls (written as &#128; to &#159;, which read as Windows-1252), no
 // breaks, no NUL.
@@ -210,7 +195,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                          lf ? zorvane::LineEnds::Lf : zorvane::LineEnds::CrLf,
                                          rewritten.data()) -
                      rewritten.data());
-    const std::string lines = ModelLines(text, lf ? "\n" : "\r\n");
+    const std::string lines = zorvane::test_support::LineByLine(
+        text, lf ? "\n" : "\r\n", false, [](std::string_view line) { return Model(line, false); });
     Expect(rewritten == lines, "the breaks are rewritten otherwise", [&] {
         return Details{
             {"text", Escaped(text)}, {"decoded", Escaped(rewritten)}, {"model", Escaped(lines)}};

@@ -12,6 +12,7 @@
 #include "engine/decode.h"
 #include "platform/core/test_files.h"
 #include "support/escaped.h"
+#include "support/line_by_line.h"
 #include "support/string_io.h"
 
 namespace zorvane::cli {
@@ -24,21 +25,11 @@ using test_support::Escaped;
 using test_support::StringSink;
 using test_support::StringSource;
 
-// What the stream must give: each line (ended by CR LF, LF or a lone CR, the
-// last one also by the end) decoded on its own and ended by eol.
+// What the stream must give: each line decoded on its own, ended by eol.
 std::string LineByLine(const std::string& text, DecodeCharset charset, const std::string& eol) {
-    std::string out, line;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n') {
-            line += text[i];
-            continue;
-        }
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        out += DecodeReferences(line, charset) + eol;
-        line.clear();
-    }
-    if (!line.empty()) out += DecodeReferences(line, charset) + eol;
-    return out;
+    return test_support::LineByLine(text, eol, true, [charset](std::string_view line) {
+        return DecodeReferences(line, charset);
+    });
 }
 
 std::string Streamed(const std::string& text, const Settings& settings, DecodeShape shape) {
