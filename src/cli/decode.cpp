@@ -7,7 +7,6 @@
 #include <cstring>
 #include <exception>
 #include <functional>
-#include <future>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -146,8 +145,8 @@ public:
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;
 
-    // Decodes chunks[0, count), and returns when all are done.
-    void Decode(std::vector<DecodeChunk>& chunks, std::size_t count) {
+    // Starts decoding chunks[0, count) on the threads.
+    void Start(std::vector<DecodeChunk>& chunks, std::size_t count) {
         {
             std::lock_guard lock(mutex_);
             chunks_ = &chunks;
@@ -157,6 +156,9 @@ public:
             ++batch_;
         }
         start_.notify_all();
+    }
+    // Decodes what no thread has taken yet, and returns when all are done.
+    void Finish() {
         std::unique_lock lock(mutex_);
         DecodeAll(lock);
         finished_.wait(lock, [&] { return done_ == count_; });
@@ -209,6 +211,68 @@ private:
     std::exception_ptr error_;
 };
 
+// One thread that runs a task when asked, so that a read ahead costs no
+// thread of its own each time (starting and ending threads stalls the others).
+class Helper {
+public:
+    Helper() {
+        try {
+            thread_ = std::thread(&Helper::Run, this);
+        } catch (const std::system_error&) {
+            // None: Ask runs the task on the caller's thread.
+        }
+    }
+    ~Helper() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+    Helper(const Helper&) = delete;
+    Helper& operator=(const Helper&) = delete;
+
+    void Ask(std::function<void()> task) {
+        if (!thread_.joinable()) {
+            task();
+            return;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            task_ = std::move(task);
+            done_ = false;
+        }
+        wake_.notify_one();
+    }
+    void Wait() {
+        std::unique_lock lock(mutex_);
+        doneSignal_.wait(lock, [&] { return done_; });
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stop_ || task_ != nullptr; });
+            if (stop_) return;
+            const std::function<void()> task = std::exchange(task_, nullptr);
+            lock.unlock();
+            task();
+            lock.lock();
+            done_ = true;
+            doneSignal_.notify_one();
+        }
+    }
+
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable wake_, doneSignal_;
+    std::function<void()> task_;
+    bool done_ = true;
+    bool stop_ = false;
+};
+
 unsigned UsableCores() {
     cpu_set_t set;
     CPU_ZERO(&set);
@@ -237,8 +301,9 @@ void DecodeStream(ByteSource& in, ByteSink& out, const Settings& settings,
                            [&](std::string_view piece) { document.WriteLinePart(piece, false); });
 
     Workers workers(shape.workers, charset, ends);
-    // Two batches: one is read while the other is decoded and written.
-    std::vector<DecodeChunk> batches[2];
+    // Three batches: while one is written, the next is decoded and the one
+    // after it read.
+    std::vector<DecodeChunk> batches[3];
     for (auto& batch : batches) batch.resize(kChunksPerThread * (shape.workers + 1));
     std::exception_ptr readError;
     const auto read = [&](std::vector<DecodeChunk>& batch) {
@@ -251,18 +316,7 @@ void DecodeStream(ByteSource& in, ByteSink& out, const Settings& settings,
         }
         return count;
     };
-    std::size_t count = read(batches[0]);
-    for (int current = 0; count > 0; current ^= 1) {
-        std::future<std::size_t> next;
-        if (shape.workers > 0) {
-            try {
-                next = std::async(std::launch::async, read, std::ref(batches[current ^ 1]));
-            } catch (const std::system_error&) {
-                // No thread to read ahead: read after the writing.
-            }
-        }
-        std::vector<DecodeChunk>& batch = batches[current];
-        workers.Decode(batch, count);
+    const auto write = [&](std::vector<DecodeChunk>& batch, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
             if (batch[i].streamed) {
                 stream.Continue(batch[i].text);
@@ -272,7 +326,27 @@ void DecodeStream(ByteSource& in, ByteSink& out, const Settings& settings,
                 document.WriteConverted(batch[i].output);
             }
         }
-        count = next.valid() ? next.get() : read(batches[current ^ 1]);
+    };
+    std::optional<Helper> readAhead;
+    if (shape.workers > 0) readAhead.emplace();
+    std::size_t count = read(batches[0]);
+    if (count > 0) workers.Start(batches[0], count);
+    for (std::size_t k = 0; count > 0; ++k) {
+        std::vector<DecodeChunk>& current = batches[k % 3];
+        std::vector<DecodeChunk>& next = batches[(k + 1) % 3];
+        std::size_t nextCount = 0;
+        if (readAhead) {
+            readAhead->Ask([&] { nextCount = read(next); });
+        }
+        workers.Finish();
+        if (readAhead) {
+            readAhead->Wait();
+        } else {
+            nextCount = read(next);
+        }
+        if (nextCount > 0) workers.Start(next, nextCount);
+        write(current, count);
+        count = nextCount;
     }
     if (readError) std::rethrow_exception(readError);
     stream.Finish();
