@@ -300,11 +300,12 @@ void DecodeStream(ByteSource& in, ByteSink& out, const Settings& settings,
     ReferenceStream stream(charset,
                            [&](std::string_view piece) { document.WriteLinePart(piece, false); });
 
-    Workers workers(shape.workers, charset, ends);
     // Three batches: while one is written, the next is decoded and the one
-    // after it read.
+    // after it read.  They outlive the threads, which a failure to write may
+    // leave decoding one.
     std::vector<DecodeChunk> batches[3];
     for (auto& batch : batches) batch.resize(kChunksPerThread * (shape.workers + 1));
+    Workers workers(shape.workers, charset, ends);
     std::exception_ptr readError;
     const auto read = [&](std::vector<DecodeChunk>& batch) {
         // A failure to read, or bad UTF-8, still lets what came before it out.

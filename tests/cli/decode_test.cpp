@@ -120,6 +120,27 @@ TEST(DecodeStream, ReportsBadUtf8AfterTheTextBeforeIt) {
     EXPECT_EQ(out.bytes.substr(0, 4), "\xD0\x96\r\n");
 }
 
+// A write that fails once a few have gone through, while the threads still
+// decode: the run ends with its failure, and nothing is used after it ends.
+TEST(DecodeStream, EndsWithTheFailureToWrite) {
+    struct Full final : ByteSink {
+        int left = 3;
+        void Write(std::string_view) override {
+            if (--left < 0) throw Failure(kExitFailure, "cannot write: disk full");
+        }
+    } out;
+    std::string text;
+    while (text.size() < (std::size_t{4} << 20)) text += "&#1046;&amp;\r\n";
+    StringSource in(text);
+    Settings settings;
+    try {
+        DecodeStream(in, out, settings, {4096, 3});
+        FAIL() << "no failure";
+    } catch (const Failure& f) {
+        EXPECT_STREQ(f.what(), "cannot write: disk full");
+    }
+}
+
 struct Result {
     int status = -1;
     std::string out, err;
