@@ -31,7 +31,7 @@ inline constexpr std::string_view kHtmlShapingOptions[] = {
 // How the decoding is spread: input bytes per chunk, decoding threads
 // besides the calling one (0: all on the calling thread).
 struct DecodeShape {
-    std::size_t chunkSize = std::size_t{1} << 18;
+    std::size_t chunkSize = std::size_t{1} << 17;
     unsigned workers = 0;
 };
 

@@ -479,6 +479,14 @@ std::size_t ReferenceStream::Continue(std::string_view text) {
         at = 1;
     }
     while (at < text.size() && state_ != State::Text) {
+        if (state_ == State::Digits && value_ == 0 && text[at] == '0') {
+            // Leading zeros, counted as a run.
+            std::size_t end = at;
+            while (end < text.size() && text[end] == '0') ++end;
+            zeros_ += end - at;
+            at = end;
+            continue;
+        }
         if (state_ == State::Digits && (passing_ || dropping_)) {
             // Digits past U+10FFFF go on as a run, written as they are or dropped.
             std::size_t end = at;
