@@ -11,6 +11,8 @@
 #   bench/engine/decode_compare.sh [DIR]   DIR keeps the inputs between runs
 #   ZORVANE_BUILD=dir   the build tree (default: build/ in the repository)
 #   RUNS=5 PEER_RUNS=3 CORES="1 all"
+#   NICE=-10            run everything measured at this niceness (root), so that
+#                       other work on a shared machine disturbs less
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/../.." && pwd)
@@ -61,6 +63,7 @@ results=$dir/results
 : > "$results"
 for cores in "${core_counts[@]}"; do
     on=(taskset -c "$(cpu_list "$cores")")
+    [[ -n ${NICE:-} ]] && on=(nice -n "$NICE" "${on[@]}")
     echo "measuring on $cores core(s)" >&2
     for ((run = 1; run <= runs; ++run)); do
         echo "$cores decode $(timed "$dir/decoded.out" "$input" "${on[@]}" "$convert" --decode)" >> "$results"

@@ -28,8 +28,9 @@ namespace {
 
 // Past this many the writing is the limit, and more only hold more chunks.
 constexpr unsigned kMostWorkers = 7;
-// Chunks in a batch, read, then decoded together, for each decoding thread.
-constexpr std::size_t kChunksPerThread = 1;
+// Slots of the ring for each thread that decodes: enough that none waits
+// while another is held up for a moment.
+constexpr std::size_t kSlotsPerThread = 3;
 
 struct DecodeChunk {
     ByteBuffer text;
@@ -124,154 +125,158 @@ bool DecodeReader::Next(DecodeChunk& chunk) {
     }
 }
 
-// Threads that decode a batch of chunks together with the calling thread.
-class Workers {
-public:
-    Workers(unsigned count, DecodeCharset charset, LineEnds ends) : charset_(charset), ends_(ends) {
-        try {
-            for (unsigned i = 0; i < count; ++i) threads_.emplace_back(&Workers::Work, this);
-        } catch (const std::system_error&) {
-            // Fewer threads still decode everything.
-        }
-    }
-    ~Workers() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        start_.notify_all();
-        for (std::thread& t : threads_) t.join();
-    }
-    Workers(const Workers&) = delete;
-    Workers& operator=(const Workers&) = delete;
+// A chunk's text decoded into its output; the streamed ones wait for the
+// writing thread.
+void DecodeInto(DecodeChunk& chunk, DecodeCharset charset, LineEnds ends) {
+    chunk.output.Clear();
+    if (chunk.streamed) return;
+    const std::string_view text = chunk.text;
+    chunk.output.SetEnd(
+        DecodeText(text, charset, ends, chunk.output.Room(DecodedRoom(text.size()))));
+}
 
-    // Starts decoding chunks[0, count) on the threads.
-    void Start(std::vector<DecodeChunk>& chunks, std::size_t count) {
-        {
-            std::lock_guard lock(mutex_);
-            chunks_ = &chunks;
-            count_ = count;
-            next_ = 0;
-            done_ = 0;
-            ++batch_;
-        }
-        start_.notify_all();
-    }
-    // Decodes what no thread has taken yet, and returns when all are done.
-    void Finish() {
-        std::unique_lock lock(mutex_);
-        DecodeAll(lock);
-        finished_.wait(lock, [&] { return done_ == count_; });
-        chunks_ = nullptr;
-        if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
-    }
+// The chunks go round a ring of slots: a reading thread fills them in turn,
+// the workers decode whichever is filled, the calling thread writes them in
+// turn and hands each back to the reader.  No thread waits for a batch to
+// finish, only for the one slot it needs; the slots bound the memory.
+class Ring {
+public:
+    Ring(DecodeReader& reader, unsigned workers, DecodeCharset charset, LineEnds ends)
+        : reader_(reader),
+          slots_(kSlotsPerThread * (workers + 1)),
+          charset_(charset),
+          ends_(ends),
+          workers_(workers) {}
+    ~Ring() { Stop(); }
+    Ring(const Ring&) = delete;
+    Ring& operator=(const Ring&) = delete;
+
+    // Hands write every chunk in order, then throws what stopped the
+    // reading, if anything.  Returns false, having read nothing, when no
+    // thread could be started.
+    template <typename Write>
+    bool Run(Write write);
 
 private:
-    void Work() {
-        std::unique_lock lock(mutex_);
-        std::size_t seen = 0;
-        for (;;) {
-            start_.wait(lock, [&] { return stop_ || batch_ != seen; });
-            if (stop_) return;
-            seen = batch_;
-            DecodeAll(lock);
-        }
-    }
+    struct Slot {
+        DecodeChunk chunk;
+        bool decoded = false;
+        std::exception_ptr error;  // out of memory while decoding
+    };
+    void Read();
+    void Work();
+    void Stop();
+    Slot& At(std::size_t chunk) { return slots_[chunk % slots_.size()]; }
 
-    // Takes chunks of the batch until none is left; called with the lock.
-    void DecodeAll(std::unique_lock<std::mutex>& lock) {
-        while (chunks_ != nullptr && next_ < count_) {
-            DecodeChunk& chunk = (*chunks_)[next_++];
-            lock.unlock();
-            std::exception_ptr error;
-            try {
-                chunk.output.Clear();
-                if (!chunk.streamed) {
-                    const std::string_view text = chunk.text;
-                    char* const room = chunk.output.Room(DecodedRoom(text.size()));
-                    chunk.output.SetEnd(DecodeText(text, charset_, ends_, room));
-                }
-            } catch (...) {
-                error = std::current_exception();  // out of memory
-            }
-            lock.lock();
-            if (error) error_ = error;
-            if (++done_ == count_) finished_.notify_one();
-        }
-    }
-
+    DecodeReader& reader_;
+    std::vector<Slot> slots_;
     DecodeCharset charset_;
     LineEnds ends_;
+    unsigned workers_;
     std::vector<std::thread> threads_;
+
+    // All below, and the slots' decoded flags, change under mutex_.
     std::mutex mutex_;
-    std::condition_variable start_, finished_;
-    std::vector<DecodeChunk>* chunks_ = nullptr;
-    std::size_t count_ = 0, next_ = 0, done_ = 0, batch_ = 0;
-    bool stop_ = false;
-    std::exception_ptr error_;
+    std::condition_variable filled_, decoded_, freed_;
+    std::size_t read_ = 0, taken_ = 0, written_ = 0;
+    bool ended_ = false, stop_ = false;
+    std::exception_ptr readError_;
 };
 
-// One thread that runs a task when asked, so that a read ahead costs no
-// thread of its own each time (starting and ending threads stalls the others).
-class Helper {
-public:
-    Helper() {
+template <typename Write>
+bool Ring::Run(Write write) {
+    try {
+        for (unsigned i = 0; i < workers_; ++i) threads_.emplace_back(&Ring::Work, this);
+    } catch (const std::system_error&) {
+        // Fewer workers still decode everything.
+    }
+    if (threads_.empty()) return false;
+    try {
+        threads_.emplace_back(&Ring::Read, this);
+    } catch (const std::system_error&) {
+        Stop();
+        return false;
+    }
+    for (std::size_t chunk = 0;; ++chunk) {
+        Slot& slot = At(chunk);
+        {
+            std::unique_lock lock(mutex_);
+            decoded_.wait(lock, [&] { return slot.decoded || (ended_ && chunk == read_); });
+            if (!slot.decoded) break;
+        }
+        if (slot.error) std::rethrow_exception(slot.error);
+        write(slot.chunk);
+        {
+            std::lock_guard lock(mutex_);
+            slot.decoded = false;
+            written_ = chunk + 1;
+        }
+        freed_.notify_one();
+    }
+    Stop();
+    if (readError_) std::rethrow_exception(readError_);
+    return true;
+}
+
+void Ring::Read() {
+    try {
+        for (std::size_t chunk = 0;; ++chunk) {
+            {
+                std::unique_lock lock(mutex_);
+                freed_.wait(lock, [&] { return stop_ || chunk < written_ + slots_.size(); });
+                if (stop_) break;
+            }
+            if (!reader_.Next(At(chunk).chunk)) break;
+            {
+                std::lock_guard lock(mutex_);
+                read_ = chunk + 1;
+            }
+            filled_.notify_one();
+        }
+    } catch (...) {
+        // A failure to read, or bad UTF-8, still lets what came before it out.
+        std::lock_guard lock(mutex_);
+        readError_ = std::current_exception();
+    }
+    {
+        std::lock_guard lock(mutex_);
+        ended_ = true;
+    }
+    filled_.notify_all();
+    decoded_.notify_all();
+}
+
+void Ring::Work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        filled_.wait(lock, [&] { return stop_ || taken_ < read_ || ended_; });
+        if (stop_ || taken_ == read_) return;
+        const std::size_t chunk = taken_++;
+        Slot& slot = At(chunk);
+        lock.unlock();
         try {
-            thread_ = std::thread(&Helper::Run, this);
-        } catch (const std::system_error&) {
-            // None: Ask runs the task on the caller's thread.
+            DecodeInto(slot.chunk, charset_, ends_);
+        } catch (...) {
+            slot.error = std::current_exception();
         }
+        lock.lock();
+        slot.decoded = true;
+        // The writer waits for one chunk only; waking it for others costs.
+        if (chunk == written_) decoded_.notify_one();
     }
-    ~Helper() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_one();
-        if (thread_.joinable()) thread_.join();
-    }
-    Helper(const Helper&) = delete;
-    Helper& operator=(const Helper&) = delete;
+}
 
-    void Ask(std::function<void()> task) {
-        if (!thread_.joinable()) {
-            task();
-            return;
-        }
-        {
-            std::lock_guard lock(mutex_);
-            task_ = std::move(task);
-            done_ = false;
-        }
-        wake_.notify_one();
+void Ring::Stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
     }
-    void Wait() {
-        std::unique_lock lock(mutex_);
-        doneSignal_.wait(lock, [&] { return done_; });
-    }
-
-private:
-    void Run() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [&] { return stop_ || task_ != nullptr; });
-            if (stop_) return;
-            const std::function<void()> task = std::exchange(task_, nullptr);
-            lock.unlock();
-            task();
-            lock.lock();
-            done_ = true;
-            doneSignal_.notify_one();
-        }
-    }
-
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable wake_, doneSignal_;
-    std::function<void()> task_;
-    bool done_ = true;
-    bool stop_ = false;
-};
+    filled_.notify_all();
+    freed_.notify_all();
+    decoded_.notify_all();
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+}
 
 unsigned UsableCores() {
     cpu_set_t set;
@@ -300,56 +305,22 @@ void DecodeStream(ByteSource& in, ByteSink& out, const Settings& settings,
     ReferenceStream stream(charset,
                            [&](std::string_view piece) { document.WriteLinePart(piece, false); });
 
-    // Three batches: while one is written, the next is decoded and the one
-    // after it read.  They outlive the threads, which a failure to write may
-    // leave decoding one.
-    std::vector<DecodeChunk> batches[3];
-    for (auto& batch : batches) batch.resize(kChunksPerThread * (shape.workers + 1));
-    Workers workers(shape.workers, charset, ends);
-    std::exception_ptr readError;
-    const auto read = [&](std::vector<DecodeChunk>& batch) {
-        // A failure to read, or bad UTF-8, still lets what came before it out.
-        std::size_t count = 0;
-        try {
-            while (!readError && count < batch.size() && reader.Next(batch[count])) ++count;
-        } catch (const Failure&) {
-            readError = std::current_exception();
-        }
-        return count;
-    };
-    const auto write = [&](std::vector<DecodeChunk>& batch, std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i) {
-            if (batch[i].streamed) {
-                stream.Continue(batch[i].text);
-                // Ended by what follows it, as by the end of the text.
-                if (batch[i].closes) stream.Finish();
-            } else {
-                document.WriteConverted(batch[i].output);
-            }
-        }
-    };
-    std::optional<Helper> readAhead;
-    if (shape.workers > 0) readAhead.emplace();
-    std::size_t count = read(batches[0]);
-    if (count > 0) workers.Start(batches[0], count);
-    for (std::size_t k = 0; count > 0; ++k) {
-        std::vector<DecodeChunk>& current = batches[k % 3];
-        std::vector<DecodeChunk>& next = batches[(k + 1) % 3];
-        std::size_t nextCount = 0;
-        if (readAhead) {
-            readAhead->Ask([&] { nextCount = read(next); });
-        }
-        workers.Finish();
-        if (readAhead) {
-            readAhead->Wait();
+    const auto write = [&](DecodeChunk& chunk) {
+        if (chunk.streamed) {
+            stream.Continue(chunk.text);
+            // Ended by what follows it, as by the end of the text.
+            if (chunk.closes) stream.Finish();
         } else {
-            nextCount = read(next);
+            document.WriteConverted(chunk.output);
         }
-        if (nextCount > 0) workers.Start(next, nextCount);
-        write(current, count);
-        count = nextCount;
+    };
+    if (shape.workers == 0 || !Ring(reader, shape.workers, charset, ends).Run(write)) {
+        DecodeChunk chunk;
+        while (reader.Next(chunk)) {
+            DecodeInto(chunk, charset, ends);
+            write(chunk);
+        }
     }
-    if (readError) std::rethrow_exception(readError);
     stream.Finish();
     if (reader.EndsInsideLine()) document.WriteLinePart({}, true);
     document.Flush();
