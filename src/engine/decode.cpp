@@ -294,6 +294,38 @@ inline const char* ShortDecimal(const char* p, const Writer& writer, char*& o) {
     return q;
 }
 
+// The same for a hexadecimal reference ("&#x" and one to seven hexadecimal
+// digits): which bytes are digits from range tests that cannot carry from one
+// byte into the next, their values packed in pairs.
+template <class Writer>
+inline const char* ShortHex(const char* p, const Writer& writer, char*& o) {
+    std::uint64_t w;
+    std::memcpy(&w, p + 3, 8);
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kHighBits = 0x80 * kOnes;
+    const std::uint64_t low7 = w & ~kHighBits, ascii = ~w & kHighBits;
+    // A byte at least x has its high bit set after adding 0x80 - x.
+    const auto atLeast = [low7](unsigned x) { return (low7 + (0x80 - x) * kOnes) & kHighBits; };
+    const std::uint64_t digit = atLeast('0') & ~atLeast('9' + 1) & ascii;
+    const std::uint64_t folded = (w | 0x20 * kOnes) & ~kHighBits;
+    const std::uint64_t letter =
+        ((folded + (0x80 - 'a') * kOnes) & ~((folded + (0x80 - 'f' - 1) * kOnes)) & kHighBits) &
+        ascii;
+    const std::uint64_t other = ~(digit | letter) & kHighBits;
+    const int digits = std::countr_zero(other | (std::uint64_t{1} << 63)) >> 3;
+    // Each digit's value, moved to the top and turned round, so that the
+    // last digit is the lowest byte; then pairs of nibbles, bytes, halves.
+    const std::uint64_t nibbles = (w & 0x0F * kOnes) + (letter >> 7) * 9;
+    std::uint64_t v = __builtin_bswap64(nibbles << (56 - 8 * digits) << 8);
+    v = (v | v >> 4) & 0x00FF00FF00FF00FF;
+    v = (v | v >> 8) & 0x0000FFFF0000FFFF;
+    const auto value = static_cast<std::uint32_t>(v | v >> 16);
+    const char* q = p + 3 + digits;
+    q += *q == ';';
+    const bool shape = p[1] == '#' && digits > 0 && other != 0;
+    if (!shape || !writer.Fast(std::min(value, kPastUnicode), o)) return nullptr;
+    return q;
+}
+
 template <LineEnds kEnds, class Writer>
 char* Decode(const char* p, const char* end, const Writer& writer, char* o) {
 #if defined(__SSE2__)
@@ -333,7 +365,8 @@ char* Decode(const char* p, const char* end, const Writer& writer, char* o) {
             }
             o += s - at;
             if (*s == '&') {
-                const char* q = ShortDecimal(s, writer, o);
+                const char* q =
+                    (s[2] | 0x20) == 'x' ? ShortHex(s, writer, o) : ShortDecimal(s, writer, o);
                 if (q == nullptr) {
                     // Through a copy, so that o itself stays in a register.
                     char* written = o;

@@ -54,6 +54,8 @@ TEST(Decode, ReadsReferencesAsTheTokenizerDoes) {
         {"&#1055&#1088;&#x438;&#X432", U"\u041F\u0440\u0438\u0432"},
         {"&#65;5", U"A5"},
         {"&#x41g", U"Ag"},
+        {"&#xAbC;&#x0000000041;&#x00000416", U"\u0ABCA\u0416"},
+        {"&#00000000065&#99999999;", U"A\uFFFD"},
         {"&#0000065", U"A"},
         {"&#x000041;", U"A"},
         {"&#0", U"\uFFFD"},
@@ -75,9 +77,13 @@ TEST(Decode, ReadsReferencesAsTheTokenizerDoes) {
         {"&#xg;", U"&#xg;"},
         {"&#a", U"&#a"},
     };
+    // Alone, and amid enough text for the block-wise path.
+    const std::string pad(80, ' ');
     for (const Case& c : cases) {
         SCOPED_TRACE(Escaped(c.text));
         EXPECT_EQ(Escaped(DecodeReferences(c.text)), Escaped(Utf8(c.decoded)));
+        EXPECT_EQ(Escaped(DecodeReferences(pad + c.text + pad)),
+                  Escaped(pad + Utf8(c.decoded) + pad));
     }
 }
 
