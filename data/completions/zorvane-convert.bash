@@ -36,7 +36,7 @@ _zorvane_convert()
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '-o --output= --output-dir= --from= --to= --utf8 --lf
             --template-dir= -v --verbose --in-html --php --html-header --semicolon --hex
-            --ascii --html5 --paragraph --paragraph-align= --list --list-align= --list-type=
+            --ascii --html5 --decode --paragraph --paragraph-align= --list --list-align= --list-type=
             -h --help -V --version' -- "$cur"))
         # An option that takes a value goes on with it, after its '='.
         [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace

@@ -24,6 +24,7 @@
 
 #include "Unit2.h"
 #include "encoding_menu.h"
+#include "decode_mode.h"
 #include "engine/run.h"
 #include "file_dialogs.h"
 #include "file_drop.h"
@@ -126,6 +127,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     AttachRecentFilesMenu(*MFRecent, *MFile, *recent_, [this](const QString& path) {
         guarded([this, path] { openFile(path); })();
     });
+    TextSaveDialog =
+        std::make_unique<FileDialog>(this, FileDialog::Kind::Save, DecodedSaveFilter());
 
     resize(592, 381 + MainMenu1->sizeHint().height());
 }
@@ -170,6 +173,8 @@ void TForm1::createActions() {
     MPPreview = action("Прос&мотр");
     MPPreview->setCheckable(true);
     MPPreview->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    MPDecode = action("Из &HTML в текст");
+    MPDecode->setCheckable(true);
     MHHelp = action("&Справка");
     MHHelp->setShortcut(QKeySequence::HelpContents);
     MHAbout = action("&About...");
@@ -360,7 +365,7 @@ void TForm1::createMenus() {
     MEdit = MainMenu1->addMenu(QString::fromUtf8("&Правка"));
     MEdit->addActions({MECut, MECopy, MEPaste, MECopyResult});
     MParams = MainMenu1->addMenu(QString::fromUtf8("П&араметры"));
-    MParams->addActions({MPAscii, MPWrap, MPHtml5});
+    MParams->addActions({MPAscii, MPDecode, MPWrap, MPHtml5});
     MParams->addSeparator();
     MParams->addAction(MPPreview);
     MHelp = MainMenu1->addMenu(QString::fromUtf8("По&мощь"));
@@ -398,6 +403,7 @@ void TForm1::connectHandlers() {
     on(MHAbout, &QAction::triggered, &TForm1::MHAboutClick);
     // Like a check box: every change of state, by the user or the program, converts again.
     on(MPAscii, &QAction::toggled, &TForm1::MPAsciiClick);
+    on(MPDecode, &QAction::toggled, &TForm1::MPDecodeClick);
     on(MPWrap, &QAction::toggled, &TForm1::MPWrapClick);
     on(MPHtml5, &QAction::toggled, &TForm1::MPHtml5Click);
     on(MPPreview, &QAction::toggled, &TForm1::MPPreviewClick);
@@ -502,6 +508,11 @@ void TForm1::showError(const std::string& utf8) {
 void TForm1::InMemoChange() {
     if (!OutLines) return;  // before activation or after close nothing converts
     const platform::TemplateDirectory templates(platform::TemplateFolders(programDirectory()));
+    if (MPDecode->isChecked()) {
+        outputPane_->show(DecodedText(platform::EncodeUtf8(InMemo->unicodeText())));
+        Q_EMIT runFinished();
+        return;
+    }
     WindowView view(*outputPane_, *progress);
     try {
         // The run converts only the lines whose keys are new since the last.
@@ -607,8 +618,11 @@ std::array<std::pair<CheckBox*, const char*>, 7> TForm1::optionCheckBoxes() cons
              {ListBox, "ListBox"}}};
 }
 
-std::array<TForm1::MenuOption, 3> TForm1::menuOptions() const {
-    return {{{MPAscii, "MPAscii", false}, {MPWrap, "MPWrap", true}, {MPHtml5, "MPHtml5", false}}};
+std::array<TForm1::MenuOption, 4> TForm1::menuOptions() const {
+    return {{{MPAscii, "MPAscii", false},
+             {MPDecode, "MPDecode", false},
+             {MPWrap, "MPWrap", true},
+             {MPHtml5, "MPHtml5", false}}};
 }
 
 void TForm1::LoadDefaults() {
@@ -745,6 +759,16 @@ void TForm1::openFile(const QString& path) {
 }
 
 void TForm1::FileSaveD() {
+    if (MPDecode->isChecked()) {
+        const auto choice = TextSaveDialog->run();
+        if (!choice) return;
+        if (platform::WriteOutputFile(DecodedSaveTarget(choice->path, choice->filterEntry),
+                                      outputBytes()) ==
+            platform::SaveResult::CannotCreate) {
+            messages().errorBox(QString::fromUtf8("Неверное имя файла!"));
+        }
+        return;
+    }
     const auto choice = SFDialog->run();
     if (!choice) return;
     const QString target = platform::SaveTargetName(choice->path, choice->filterEntry);
@@ -755,10 +779,23 @@ void TForm1::FileSaveD() {
 }
 
 std::string TForm1::outputBytes() const {
+    if (MPDecode->isChecked())
+        return DecodedTextForSaving(platform::EncodeUtf8(InMemo->unicodeText()));
     // The output is saved in Windows-1251; what the code page lacks (typed
     // into the pane) is written as a reference in the form the options give.
     return platform::EncodeCp1251WithReferences(OutMemo->unicodeText(), HexBox->isChecked(),
                                                 SemiBox->isChecked());
+}
+
+void TForm1::MPDecodeClick() {
+    // The boxes that shape HTML have nothing to do while the text is decoded.
+    const bool html = !MPDecode->isChecked();
+    for (QWidget* box :
+         std::initializer_list<QWidget*>{InHtmlBox, PhpBox, HTMLBox, SemiBox, HexBox, ParBox,
+                                         PAlignBox, ListBox, LAlignBox, LTypeBox})
+        box->setEnabled(html);
+    MPAscii->setEnabled(html);
+    Reconvert();
 }
 
 void TForm1::MECutClick() { platform::SendClipboardCommand(this, platform::ClipboardCommand::Cut); }

@@ -70,7 +70,10 @@ public:
     // The commands; a tool button shows the action of its menu item.
     QAction *MFopen, *MFSave, *MFExit, *MECut, *MECopy, *MEPaste, *MPAscii, *MHHelp, *MHAbout;
     QAction *MECopyResult, *MPWrap, *MPHtml5, *MPPreview;
+    // "Из HTML в текст": the output pane shows the input decoded (decode_mode.h).
+    QAction* MPDecode;
     std::unique_ptr<FileDialog> OFDialog, SFDialog;
+    std::unique_ptr<FileDialog> TextSaveDialog;  // "Сохранить..." of the decoded text
 
     // The run's flag and working list; OutLines exists from activation to close.
     bool ConvertEnabled = false;
@@ -96,6 +99,7 @@ public:
     void MPWrapClick();
     void MPPreviewClick();
     void MECopyResultClick();
+    void MPDecodeClick();
     void ClrMemoBtnClick();
     void ClrBtnClick();
     void BitBtn2Click();
@@ -162,7 +166,7 @@ private:
         const char* key;
         bool reset;
     };
-    std::array<MenuOption, 3> menuOptions() const;
+    std::array<MenuOption, 4> menuOptions() const;
     void updatePreview();
 
     bool activated_ = false;

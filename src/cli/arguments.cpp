@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/decode.h"
 #include "cli/failure.h"
 #include "cli/help.h"
 
@@ -108,6 +109,11 @@ Invocation ParseArguments(int argc, const char* const* argv,
     app.add_flag("--ascii", o.MPAscii,
                  "only ASCII out: every character above U+007F as a numeric reference")
         ->group(kConversionGroup);
+    app.add_flag("--decode", s.decode,
+                 "turn HTML back into text: character references are decoded as a browser "
+                 "reads them, except that one the output charset cannot hold stays as "
+                 "written; refuses the options that shape HTML")
+        ->group(kConversionGroup);
     app.add_flag("--html5", o.MPHtml5,
                  "HTML 5 openings: style=\"text-align:...\" in place of align=...")
         ->group(kConversionGroup);
@@ -155,6 +161,10 @@ Invocation ParseArguments(int argc, const char* const* argv,
     s.from = *ParseInputCharset(from);
     s.to =
         detect::ParseCharset(to) == detect::Charset::Utf8 ? Encoding::Utf8 : Encoding::Windows1251;
+    for (const std::string_view name : kHtmlShapingOptions) {
+        if (s.decode && app.count(std::string(name)) > 0)
+            return usageError(std::string(name) + " shapes HTML; it cannot be used with --decode");
+    }
     o.PAlignBox = aligns.at(paragraphAlign);
     o.LAlignBox = aligns.at(listAlign);
     o.LTypeBox = listTypes.at(listType);

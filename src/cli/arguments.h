@@ -24,6 +24,7 @@ struct Settings {
     bool checked = false;
     bool lf = false;                  // output lines end with LF rather than CR LF
     bool verbose = false;             // -v: say how each input was read
+    bool decode = false;              // HTML back into text (cli/decode.h)
     std::vector<std::string> inputs;  // read one after another; none or "-": standard input
     std::string output;               // empty: standard output
     std::string outputDir;            // each input on its own into DIR/NAME.htm

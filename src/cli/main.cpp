@@ -2,6 +2,7 @@
 #include <new>
 
 #include "cli/cli.h"
+#include "cli/decode.h"
 #include "platform/files/folders.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
             zorvane::platform::TemplateFolders(programDir, zorvane::platform::XdgEnvironment::Current()),
             std::cout, std::cerr);
         if (!call.settings) return call.exitStatus;
+        if (call.settings->decode) return Decode(*call.settings, std::cerr);
         return Convert(*call.settings, std::cerr);
     } catch (const std::bad_alloc&) {
         std::cerr << kProgramName << ": out of memory\n";

@@ -8,11 +8,14 @@
 // (out_lines.h); RunConversion (run.h) is one full rebuild of the output, or,
 // with a ConvertedLines (converted_lines.h), a run that converts again only the
 // lines that changed since the last, as the window makes it on every change.
+// The other way, DecodeText (decode.h) reads character references back into
+// text as the HTML standard does.
 
 #include "assembler.h"
 #include "chartable.h"
 #include "convert_line.h"
 #include "converted_lines.h"
+#include "decode.h"
 #include "encoding.h"
 #include "options.h"
 #include "out_lines.h"

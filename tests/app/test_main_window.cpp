@@ -269,6 +269,48 @@ private Q_SLOTS:
         QCOMPARE(output(), QByteArray("&#171\r\n"));
     }
 
+    void decodingShowsAndSavesTheText() {
+        form_->InMemo->setText("&#1046;&amp &#9731; &check; \xE2\x98\x83\r\n&lt;b&gt;\xD0\xAF");
+        const QByteArray converted = output();
+        QCOMPARE(form_->MParams->actions().indexOf(form_->MPDecode), 1);
+        form_->MPDecode->trigger();
+        QCOMPARE(output(), Utf("Ж& ☃ ✓ ☃\r\n<b>Я\r\n").toUtf8());
+        const std::vector<QWidget*> html{
+            form_->InHtmlBox, form_->PhpBox,    form_->HTMLBox, form_->SemiBox,   form_->HexBox,
+            form_->ParBox,    form_->PAlignBox, form_->ListBox, form_->LAlignBox, form_->LTypeBox};
+        for (QWidget* box : html) QVERIFY(!box->isEnabled());
+        QVERIFY(!form_->MPAscii->isEnabled());
+
+        // Saved as text in Windows-1251; what the code page lacks stays a reference.
+        QStringList filters;
+        form_->TextSaveDialog->setChooser([&](QFileDialog& dialog) {
+            filters = dialog.nameFilters();
+            return FileChoice{path("text"), 1};
+        });
+        form_->MFSave->trigger();
+        QCOMPARE(filters.first(), QStringLiteral("Txt Files (*.txt)"));
+        QCOMPARE(ReadAll(path("text.txt")),
+                 QByteArray("\xC6& &#9731; &check; &#9731;\r\n<b>\xDF\r\n"));
+
+        QTest::mouseClick(form_->BitBtn2, Qt::LeftButton);
+        QVERIFY(ReadAll(config("Zorvane.ini")).contains("MPAscii=0\r\nMPDecode=-1\r\n"));
+        QTest::mouseClick(form_->ClrBtn, Qt::LeftButton);
+        QVERIFY(!form_->MPDecode->isChecked());
+        QCOMPARE(output(), converted);
+        for (QWidget* box : html) QVERIFY(box->isEnabled());
+        QVERIFY(form_->MPAscii->isEnabled());
+
+        TForm1& again = start();
+        QVERIFY(again.MPDecode->isChecked());
+        // A wrap of the input pane inside a reference does not cut it.
+        setInputColumns(10);
+        again.InMemo->setText("&#1046;&#1046;&#1046;&#1046;&#1046;");
+        QVERIFY(again.InMemo->lineCount() > 1);
+        QCOMPARE(output(), Utf("ЖЖЖЖЖ\r\n").toUtf8());
+        QVERIFY(!again.SemiBox->isEnabled());
+        again.InMemo->setText("&quot;&#x416");
+        QCOMPARE(output(), Utf("\"Ж\r\n").toUtf8());
+    }
     void optionChangeRebuildsAndMovesTheCaretToTheStart() {
         type("Жж");
         QCOMPARE(form_->InMemo->textCursor().position(), 2);

@@ -1,0 +1,52 @@
+#include "decode_mode.h"
+
+#include "engine/decode.h"
+#include "engine/encoding.h"
+#include "platform/core/save_target.h"
+
+namespace zorvane::app {
+
+namespace {
+
+std::string Decoded(std::string_view utf8, DecodeCharset charset) {
+    std::string text(DecodedRoom(utf8.size()) + 2, '\0');
+    char* end = DecodeText(utf8, charset, LineEnds::CrLf, text.data());
+    // The last line gets its break too, as every converted line does.
+    if (end != text.data() && end[-1] != '\n') {
+        *end++ = '\r';
+        *end++ = '\n';
+    }
+    text.resize(static_cast<std::size_t>(end - text.data()));
+    return text;
+}
+
+}  // namespace
+
+std::string DecodedText(std::string_view utf8) { return Decoded(utf8, DecodeCharset::Utf8()); }
+
+std::string DecodedTextForSaving(std::string_view utf8) {
+    const std::string decoded = Decoded(utf8, DecodeCharset::Utf8Within1251());
+    std::string bytes;
+    for (std::size_t at = 0; at < decoded.size();) {
+        const Utf8Char c = DecodeUtf8(std::string_view(decoded).substr(at));
+        if (c.length == 0) {  // not UTF-8: the panes never hold such bytes
+            bytes += '?';
+            ++at;
+            continue;
+        }
+        const int b = UnicodeToCp1251(c.cp);
+        bytes += b >= 0 ? std::string(1, static_cast<char>(b))
+                        : "&#" + std::to_string(static_cast<unsigned long>(c.cp)) + ";";
+        at += c.length;
+    }
+    return bytes;
+}
+
+QString DecodedSaveFilter() { return QStringLiteral("Txt Files|*.txt|All Files|*.*"); }
+
+QString DecodedSaveTarget(const QString& chosen, int filterEntry) {
+    // SaveTargetName's entries: 1 as chosen, 3 with ".txt".
+    return platform::SaveTargetName(chosen, filterEntry == 1 ? 3 : 1);
+}
+
+}  // namespace zorvane::app
