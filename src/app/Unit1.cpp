@@ -23,8 +23,8 @@
 #include <tuple>
 
 #include "Unit2.h"
-#include "encoding_menu.h"
 #include "decode_mode.h"
+#include "encoding_menu.h"
 #include "engine/run.h"
 #include "file_dialogs.h"
 #include "file_drop.h"
@@ -763,8 +763,7 @@ void TForm1::FileSaveD() {
         const auto choice = TextSaveDialog->run();
         if (!choice) return;
         if (platform::WriteOutputFile(DecodedSaveTarget(choice->path, choice->filterEntry),
-                                      outputBytes()) ==
-            platform::SaveResult::CannotCreate) {
+                                      outputBytes()) == platform::SaveResult::CannotCreate) {
             messages().errorBox(QString::fromUtf8("Неверное имя файла!"));
         }
         return;

@@ -111,8 +111,8 @@ Invocation ParseArguments(int argc, const char* const* argv,
         ->group(kConversionGroup);
     app.add_flag("--decode", s.decode,
                  "turn HTML back into text: character references are decoded as a browser "
-                 "reads them, except that one the output charset cannot hold stays as "
-                 "written; refuses the options that shape HTML")
+                 "reads them, except that a reference to a character the output charset "
+                 "lacks stays as written; refuses the options that shape HTML")
         ->group(kConversionGroup);
     app.add_flag("--html5", o.MPHtml5,
                  "HTML 5 openings: style=\"text-align:...\" in place of align=...")
@@ -161,6 +161,8 @@ Invocation ParseArguments(int argc, const char* const* argv,
     s.from = *ParseInputCharset(from);
     s.to =
         detect::ParseCharset(to) == detect::Charset::Utf8 ? Encoding::Utf8 : Encoding::Windows1251;
+    if (s.decode && outputDir->count() > 0)
+        return usageError("--output-dir converts to HTML; use -o with --decode");
     for (const std::string_view name : kHtmlShapingOptions) {
         if (s.decode && app.count(std::string(name)) > 0)
             return usageError(std::string(name) + " shapes HTML; it cannot be used with --decode");

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "cli/byte_buffer.h"
+#include "cli/cp1251_output.h"
 #include "cli/document_output.h"
 #include "cli/failure.h"
-#include "cli/cp1251_output.h"
 #include "cli/text_input.h"
 #include "cli/utf8.h"
 #include "engine/decode.h"

@@ -24,10 +24,9 @@ namespace zorvane::cli {
 
 // The options that shape HTML, which --decode refuses.
 inline constexpr std::string_view kHtmlShapingOptions[] = {
-    "--in-html",    "--php",       "--html-header",     "--semicolon",
-    "--hex",        "--ascii",     "--paragraph",       "--list",
-    "--list-align", "--list-type", "--paragraph-align", "--template-dir", "--html5",
-    "--output-dir"};
+    "--in-html",         "--php",          "--html-header", "--semicolon",  "--hex",
+    "--ascii",           "--paragraph",    "--list",        "--list-align", "--list-type",
+    "--paragraph-align", "--template-dir", "--html5"};
 
 // How the decoding is spread: input bytes per chunk, decoding threads
 // besides the calling one (0: all on the calling thread).

@@ -437,7 +437,8 @@ private Q_SLOTS:
         TForm1& w = *form_;
         QVERIFY(w.MPWrap->isChecked());
         QVERIFY(!w.MPHtml5->isChecked());
-        QCOMPARE(w.MParams->actions().mid(0, 3), (QList<QAction*>{w.MPAscii, w.MPWrap, w.MPHtml5}));
+        QCOMPARE(w.MParams->actions().mid(0, 4),
+                 (QList<QAction*>{w.MPAscii, w.MPDecode, w.MPWrap, w.MPHtml5}));
         QVERIFY(w.MParams->actions().contains(w.MPPreview));
         w.ParBox->setChecked(true);
         w.InMemo->setText("x");
@@ -447,7 +448,8 @@ private Q_SLOTS:
         w.MPWrap->trigger();
         QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
         const QByteArray ini = ReadAll(path("bin/Zorvane.ini"));
-        QVERIFY2(ini.contains("MPAscii=0\r\nMPWrap=0\r\nMPHtml5=-1\r\n"), ini.constData());
+        QVERIFY2(ini.contains("MPAscii=0\r\nMPDecode=0\r\nMPWrap=0\r\nMPHtml5=-1\r\n"),
+                 ini.constData());
         QTest::mouseClick(w.ClrBtn, Qt::LeftButton);
         QVERIFY(w.MPWrap->isChecked());
         QVERIFY(!w.MPHtml5->isChecked());

@@ -185,7 +185,8 @@ TEST(ZorvaneConvertDecode, RefusesTheOptionsThatShapeHtml) {
         const Result r = RunDecode({"--decode", arg}, "&amp;");
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, "zorvane-convert: " + std::string(option) +
-                             " shapes HTML; it cannot be used with --decode\n");
+                             " shapes HTML; it cannot be used with --decode\n"
+                             "Try 'zorvane-convert --help' for more information.\n");
         EXPECT_EQ(r.out, "");
     }
 }
