@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -112,7 +113,16 @@ void DriveSaveDialog(const QString& name, int entry, bool* driven) {
         while (types->currentIndex() + 1 < types->count()) QTest::keyClick(types, Qt::Key_Down);
         while (types->currentIndex() + 1 > entry) QTest::keyClick(types, Qt::Key_Up);
         *driven = true;
-        QTest::keyClick(edit, Qt::Key_Return);
+        // Accepted as the button does it: a Return could go to the name
+        // completer's popup when the folder's listing comes in late.
+        QPointer<QFileDialog> open(dialog);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        // A dialog that stays open fails its row instead of hanging the suite.
+        QTimer::singleShot(30000, [open, driven] {
+            if (!open || !open->isVisible()) return;
+            *driven = false;
+            open->reject();
+        });
     });
 }
 
