@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Warnings for our own targets only; Qt and GoogleTest headers stay quiet.
 function(zorvane_set_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cpack -G DEB: two packages from the one build, installed under /usr.
 #   zorvane-convert  (component "convert"): the batch converter, its man page,
 #                    its shell completions and the sample templates;

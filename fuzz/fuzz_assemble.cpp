@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AssembleFrame and CheckBoxes under any options and any template files,
 // each present or missing, held in memory and split by SplitTemplateLines.
 // The first five bytes give the options, which templates are missing and

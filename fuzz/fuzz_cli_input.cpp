@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zorvane-convert's input stage on any bytes.  The first six bytes give the
 // options (MPAscii included), the encoding, LF line ends, the stream's shape
 // (bytes and lines per chunk, workers), a run of letters to put into the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ConvertLine against what a browser makes of its result, in both encodings.
 // The first three bytes choose the options (MPAscii included), the encoding
 // and the buffer ConvertLine's twin appends to; the rest is the line, UTF-8

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decoder against a small model of the HTML tokenizer's character
 // references, written the plain way: at each '&' try every length of name
 // from the longest down in a set of the table's names, read numbers digit by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ProfileFile on any initial file, then a few writes of integers and strings
 // under section and key names from a small set, in varying letter case.
 // Invariants, after every write:

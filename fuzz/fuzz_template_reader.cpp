@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SplitTemplateLines on any bytes, and TemplateDirectory reading them from a
 // file.  The file's lines are what LF ends; a Ctrl-Z as the first byte of one
 // ends the file.  Cut there and with every CR removed the input is T; then:

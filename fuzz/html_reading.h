@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // What a browser reads in a line of HTML text, for the fuzz targets that check

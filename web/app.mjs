@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page: the window's options and panes over the engine in engine.js
 // (PageEngine, built from web/page_session.cpp).  Every change of the input
 // or of an option converts again; the output pane gets only the lines that

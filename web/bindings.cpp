@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's engine as JavaScript sees it (embind): app.mjs makes one
 // PageEngine and calls it on every keystroke.
 

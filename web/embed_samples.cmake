@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake -DHEADER=... -DFOOTER=... -DOUT=... -P embed_samples.cmake
 # Writes the sample templates as C++ byte strings (they are Windows-1251).
 function(bytes_of file out)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake -DSOURCE=web -DOUT=build/web -P make_page.cmake
 # The page as the browser gets it: Chromium runs no module script by src from
 # file://, so app.mjs goes inline into index.html; style.css goes beside it.

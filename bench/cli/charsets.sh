@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # zorvane-convert on the same Russian prose in each charset it reads, into
 # each output, and on one endless line of it: wall time, MB/s of input and
 # peak memory (GNU time's maximum resident set), the best of RUNS runs.

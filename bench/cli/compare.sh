@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # zorvane-convert against the peers a user would pick for the same job
 # (HTML-escape, then every non-ASCII character as a decimal reference): PHP's
 # htmlspecialchars and mb_encode_numericentity, GNU recode and a Python

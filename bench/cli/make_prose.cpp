@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zorvane-make-prose MEGABYTES: that much Russian prose on standard output,
 // Windows-1251 with CR LF line ends.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zorvane-bench-stream INPUT OUTPUT: ConvertStream over INPUT into OUTPUT (a
 // file, truncated before each run) for several thread counts and chunk
 // sizes, best of 3, with the share of the time spent inside write().  Shows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How long Detect takes over a 64 KB sample, the most the window and the
 // batch converter hand it: Russian prose in each code page (the letter
 // model's work), and in UTF-8 (the validation only).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads file names, one a line, on standard input and writes each with the
 // charset the detector gives it: "name<TAB>koi8-r".  bench/detect/accuracy
 // runs it over many texts at once.

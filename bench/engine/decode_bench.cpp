@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DecodeText on what the converter writes for Russian prose, in each
 // reference form and both encodings, and on text with few references: the
 // engine's MB/s of input.

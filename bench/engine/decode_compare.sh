@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # zorvane-convert --decode against Python's html.unescape line loop and
 # against cat, on about 100 MB of the converter's own output for Russian
 # prose (Windows-1251 decimal references, as zorvane-convert writes them by

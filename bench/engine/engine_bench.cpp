@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine over 1 MB of Russian prose, in Windows-1251 and the same text as
 // UTF-8: one line at a time, the whole run, and the text as one line, in each
 // reference form.  Bytes per second count the input in its own encoding;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/prose.h"
 
 #include <string_view>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The memo's display lines over 1 MB of Russian prose in a shown input pane
 // (offscreen): the first lines() after the text is set beside Qt's own layout
 // of the text, lines() after one keystroke in the middle, and the keystroke

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A counting heap for the window benchmark: malloc and its kin, replaced in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real main window under the offscreen platform: how long one typed
 // character, one option change and one file open take from the event until
 // the events that lay out and paint both panes have been processed, beside

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # bash completion for zorvane-convert                      -*- shell-script -*-
 
 _zorvane_convert()

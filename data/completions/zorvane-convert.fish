@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # fish completion for zorvane-convert
 set -l c complete -c zorvane-convert
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "decode_mode.h"
 
 #include "engine/decode.h"

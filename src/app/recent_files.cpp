@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "recent_files.h"
 
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/byte_io.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/chunk_reader.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // zorvane-convert, the batch converter on the window's engine.  ParseArguments

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/cp1251_output.h"
 
 #include "engine/encoding.h"

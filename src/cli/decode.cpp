@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/decode.h"
 
 #include <sched.h>

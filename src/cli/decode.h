@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // zorvane-convert --decode: HTML back into text, streamed.  A reading thread

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/document_output.h"
 
 namespace zorvane::cli {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/template_files.h"
 
 #include <fcntl.h>

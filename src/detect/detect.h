@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Which encoding a file's bytes are in, for every program that reads text:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "charset_declaration.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "chartable.h"
 
 namespace zorvane {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cp1251_runs.h"
 
 #include "cp1251_runs_steps.h"

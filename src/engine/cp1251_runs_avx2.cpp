@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pair steps at 32 bytes, for the many processors that have AVX2 and not
 // AVX-512.  The shuffles work within each 16-byte half, so the look-ups are
 // in both halves and each half packs as the SSSE3 step packs its sixteen.

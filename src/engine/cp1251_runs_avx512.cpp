@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The AVX-512 step (with VBMI and VBMI2): 64 bytes at a time, and every
 // two-byte character the code page has, by one look-up per lead byte that
 // has any.

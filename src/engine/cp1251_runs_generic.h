@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The vector steps' one body, included by each per-set file between
 // ZORVANE_TARGET_BEGIN and ZORVANE_TARGET_END, after cp1251_runs_steps.h,
 // which includes what it needs: each gets its own copy, compiled for its own

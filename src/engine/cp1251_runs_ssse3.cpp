@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pair steps at 16 bytes, for processors without AVX2.
 
 #include "cp1251_runs_steps.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The UTF-8 steps of cp1251_runs.h, one per instruction set.  The SSSE3 and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // HTML back to text: character references decoded as the HTML tokenizer reads

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The conversion engine, free of any window code.  It converts UTF-8, its own

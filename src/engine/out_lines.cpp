@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "out_lines.h"
 
 #include <cstring>

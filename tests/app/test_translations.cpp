@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Qt's own texts in the program's dialogs are Russian whatever the system's
 // locale says (the test runs under LANG=C).
 #include <QApplication>

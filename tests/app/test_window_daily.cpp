@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's daily path: "Копировать результат", "Просмотр", "Переносить
 // строки" off (the window's save equals zorvane-convert's output), "HTML 5"
 // documents that tidy passes, and the places remembered in the state file.

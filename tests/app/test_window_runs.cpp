@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random edits and option changes in the real main window: after each, the
 // output pane must hold exactly what a full conversion of the input pane's
 // display lines gives, with the caret at the start, the progress bar at 0

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/charset_declaration.h"
 
 #include <gtest/gtest.h>

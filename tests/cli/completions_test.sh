@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The shell completions of zorvane-convert offer the options that its --help
 # lists, no more and no fewer, and the values of those that take one.
 # Usage: completions_test.sh ZORVANE-CONVERT COMPLETIONS-DIR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the real zorvane-convert binary.
 #include <fcntl.h>
 #include <sys/stat.h>

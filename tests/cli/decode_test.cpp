@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zorvane-convert --decode: the stream in memory, and the real program.
 #include <sys/wait.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zorvane-convert's charsets, several inputs, --output-dir and the header's
 // declaration, run as a user runs them.  glibc's iconv makes the inputs.
 #include <gtest/gtest.h>

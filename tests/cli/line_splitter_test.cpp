@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/line_splitter.h"
 
 #include <gtest/gtest.h>

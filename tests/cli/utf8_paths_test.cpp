@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The validator's two paths, AVX2 and a character at a time, give the same
 // answer for any text however the blocks cut it; ZORVANE_SIMD picks between
 // them as it picks the engine's steps.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The HTML-mode output of every text, in pages declared in five code pages,
 // shown by headless Chromium.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The client tests are only as strong as the texts they show; these checks
 // keep the corpus from losing what it is meant to cover.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zorvane-convert --decode against Python's html.unescape, line by line, on
 // generated texts and real Russian documents; and the decoder against what
 // headless Chromium shows for the same references.

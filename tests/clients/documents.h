@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Real Russian documents, written by nobody here: the Debian Developer's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Real Russian documents converted to pure ASCII (HTML pages with --in-html,
 // plain texts as they are) and shown by headless Chromium in pages declared in
 // five code pages: each must show exactly what its original shows as UTF-8,

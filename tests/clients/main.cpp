@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The client tests: GoogleTest's own arguments first, then the names of the
 // programs the selected tests need.  When one is missing the run ends with the
 // status CTest counts as skipped.

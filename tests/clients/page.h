@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Test pages for a browser: a head declaring a charset, one <div> per text, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PHP-mode output of every text, run by the real php: it must print the
 // HTML-mode document of the same options; and, shown by Chromium, the text as typed.
 #include <gtest/gtest.h>

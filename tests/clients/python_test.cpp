@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zorvane-convert --utf8 --ascii --semicolon against Python 3: every line must
 // come out as html.escape(line, quote=False).replace('"', '&quot;') encoded to
 // ASCII with xmlcharrefreplace, byte for byte, for generated texts of all of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shipped sample header declares the charset of every output of
 // zorvane-convert: headless Chromium shows each document as typed, and reads
 // it in the charset the output is in.

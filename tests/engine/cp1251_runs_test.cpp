@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Each UTF-8 step against the one-character model, called directly, so that
 // every width is tested whatever the machine picks for itself; a width the
 // processor lacks is skipped, with the reason.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The HTML 5 openings: style="text-align:..." where the other documents
 // write align=, with the same alignment by index in both modes, and a <div>
 // for a paragraph that holds a list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/simd.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Whether a UTF-8 step (engine/cp1251_runs.h) does what the one-character

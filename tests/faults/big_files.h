@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Big and hostile files for the fault tests, written piece by piece so that a

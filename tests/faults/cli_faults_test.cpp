@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zorvane-convert killed in the middle of a write, and fed huge header templates.
 
 #include <fcntl.h>

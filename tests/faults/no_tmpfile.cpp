@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loaded with LD_PRELOAD, it stands in for a file system without unnamed
 // temporary files (FUSE, and likely NFS, CIFS, vfat): an open with O_TMPFILE
 // fails with EOPNOTSUPP, as it does there; every other open goes through.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window against a full disk, hostile settings files and a 100 MB
 // input file.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's opens and saves as a hostile user tries them: in-place saves on
 // a full disk as an unprivileged user, the real save dialog, a file that
 // decodes to nothing, no home, the focus keys, the command line, and the

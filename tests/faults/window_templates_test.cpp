@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window with a 100 MB header template, which it refuses, and with a
 // 10 MB template line, with their times and peak memory.
 

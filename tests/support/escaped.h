@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Bytes as a C string literal, for failure reports of the tests and the fuzz

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // What a decoder that rewrites line breaks must give: each line (ended by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // zorvane-convert's byte source and sink over strings, for the tests and the

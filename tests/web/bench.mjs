@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web edition's speed, measured in Chromium (a benchmark, not a test):
 // how long a keystroke at 1 MB of input takes from the key to the painted
 // output, beside a bare textarea holding the same text, and how large the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starts Debian's Chromium for the page's test and benchmark: headless, a
 // fresh profile, nothing that reaches out, and the sandbox off only for
 // root, where Chromium refuses to start with it.

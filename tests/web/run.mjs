@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web edition's test: the page from file:// in headless Chromium, driven
 // as a user drives it (keys, clicks, files chosen, downloads), its output held
 // byte for byte to zorvane-convert's for the same text and options.

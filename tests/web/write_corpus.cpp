@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the texts the page test converts, as UTF-8 files in the folder
 // given: the generated texts the client tests use (every pair of the
 // characters that matter, side by side and across a break; all of Unicode),

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Draws the program's pictures with ImageMagick; run it here after a change
 # and commit the PNGs it writes.  Metadata is stripped so that a rerun gives
 # the same files.

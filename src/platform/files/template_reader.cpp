@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/files/template_reader.h"
 
 #include <fstream>

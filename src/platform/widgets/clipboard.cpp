@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/widgets/clipboard.h"
 
 #include <QComboBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/widgets/messages.h"
 
 #include "platform/widgets/desktop_open.h"

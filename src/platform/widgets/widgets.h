@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The controls of the windows on Qt Widgets.  Memo gives a QPlainTextEdit a

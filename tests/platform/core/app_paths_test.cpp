@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's folders (QStandardPaths, held to the XDG rules) and the batch
 // converter's (its own code) give the same answers.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/core/save_target.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/core/template_reader.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Scratch files for the file tests: a fresh directory per test, removed after.
