@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "detect/detect.h"
+#include "engine/common_ends.h"
 #include "engine/encoding.h"
 #include "platform/files/template_reader.h"
 #include "samples.h"
@@ -12,30 +13,6 @@
 namespace zorvane::web {
 
 namespace {
-
-// Lengths of the common start and end of two texts, a block at a time: the
-// page converts again on every keystroke in a text of megabytes.
-std::size_t CommonPrefix(std::string_view a, std::string_view b) {
-    constexpr std::size_t kBlock = 256;
-    const std::size_t n = std::min(a.size(), b.size());
-    std::size_t i = 0;
-    while (i + kBlock <= n && std::memcmp(a.data() + i, b.data() + i, kBlock) == 0) i += kBlock;
-    while (i < n && a[i] == b[i]) ++i;
-    return i;
-}
-
-std::size_t CommonSuffix(std::string_view a, std::string_view b, std::size_t limit) {
-    constexpr std::size_t kBlock = 256;
-    const char* ea = a.data() + a.size();
-    const char* eb = b.data() + b.size();
-    std::size_t i = 0;
-    while (i + kBlock <= limit && std::memcmp(ea - i - kBlock, eb - i - kBlock, kBlock) == 0)
-        i += kBlock;
-    while (i < limit &&
-           ea[-1 - static_cast<std::ptrdiff_t>(i)] == eb[-1 - static_cast<std::ptrdiff_t>(i)])
-        ++i;
-    return i;
-}
 
 bool IsBreak(char c) { return c == '\n' || c == '\r'; }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/common_ends.h"
 #include "engine/run.h"
 #include "platform/core/codec.h"
 #include "platform/widgets/memo.h"
@@ -80,29 +81,6 @@ LineEdit EditKeeping(CommonEnds same, std::size_t at, std::size_t before,
 }
 
 }  // namespace
-
-// Lengths of the common start and end, a block at a time: the texts are megabytes.
-std::size_t CommonPrefix(std::string_view a, std::string_view b) {
-    constexpr std::size_t kBlock = 256;
-    const std::size_t n = std::min(a.size(), b.size());
-    std::size_t i = 0;
-    while (i + kBlock <= n && std::memcmp(a.data() + i, b.data() + i, kBlock) == 0) i += kBlock;
-    while (i < n && a[i] == b[i]) ++i;
-    return i;
-}
-
-std::size_t CommonSuffix(std::string_view a, std::string_view b, std::size_t limit) {
-    constexpr std::size_t kBlock = 256;
-    const char* ea = a.data() + a.size();
-    const char* eb = b.data() + b.size();
-    std::size_t i = 0;
-    while (i + kBlock <= limit && std::memcmp(ea - i - kBlock, eb - i - kBlock, kBlock) == 0)
-        i += kBlock;
-    while (i < limit &&
-           ea[-1 - static_cast<std::ptrdiff_t>(i)] == eb[-1 - static_cast<std::ptrdiff_t>(i)])
-        ++i;
-    return i;
-}
 
 TextEdit SmallestEdit(std::string_view before, std::string_view after) {
     std::size_t prefix = CommonPrefix(before, after);
