@@ -108,8 +108,9 @@ void DriveSaveDialog(const QString& name, int entry, bool* driven) {
         auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         if (!edit || !types) return dialog->reject();
         if (!QTest::qWaitForWindowActive(dialog)) qWarning("the save dialog did not activate");
-        edit->clear();
-        QTest::keyClicks(edit, name);
+        // Set, not typed key by key: the path's completer would offer folders
+        // on the way and may take the name for one.
+        edit->setText(name);
         types->setFocus();
         while (types->currentIndex() + 1 < types->count()) QTest::keyClick(types, Qt::Key_Down);
         while (types->currentIndex() + 1 > entry) QTest::keyClick(types, Qt::Key_Up);
@@ -121,6 +122,8 @@ void DriveSaveDialog(const QString& name, int entry, bool* driven) {
         // A dialog that stays open fails its row instead of hanging the suite.
         QTimer::singleShot(30000, [open, driven] {
             if (!open || !open->isVisible()) return;
+            if (auto* name = open->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                qWarning("the save dialog stayed open on %s", qPrintable(name->text()));
             *driven = false;
             open->reject();
         });
