@@ -26,6 +26,7 @@
 #include "Unit2.h"
 #include "decode_mode.h"
 #include "encoding_menu.h"
+#include "engine/charset_declaration.h"
 #include "engine/run.h"
 #include "file_dialogs.h"
 #include "file_drop.h"
@@ -524,7 +525,30 @@ void TForm1::InMemoChange() {
         outputPane_->abandon();  // a run that fails leaves the output pane emptied
         throw;
     }
+    warnOfTemplateCharset(templates);
     Q_EMIT runFinished();
+}
+
+void TForm1::warnOfTemplateCharset(const TemplateSource& templates) {
+    // The saved document is Windows-1251; a header of the user's own that
+    // declares another charset is used as it is, and said once.  Under
+    // "Только ASCII" every charset reads the document alike.
+    if (!HTMLBox->isChecked() || MPAscii->isChecked()) return;
+    const auto lines = templates.ReadLines("beg_ptrn.htm");
+    if (!lines) return;
+    std::string head;
+    for (const std::string& line : *lines) {
+        if (head.size() >= kPrescanBytes) break;
+        head += line + "\r\n";
+    }
+    const auto declared = FindCharsetDeclaration(head);
+    if (!declared || LabelNames(declared->label, Encoding::Windows1251)) return;
+    if (!warnedCharsets_.insert(declared->label).second) return;
+    messages().errorBox(
+        QString::fromUtf8("Шаблон beg_ptrn.htm объявляет кодировку «%1», а результат "
+                          "сохраняется в Windows-1251: браузер прочтёт документ неверно. "
+                          "Шаблон используется как есть.")
+            .arg(QString::fromStdString(declared->label)));
 }
 
 void TForm1::Reconvert() {

@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -28,6 +29,10 @@ class CheckBox;
 class ComboBox;
 class Memo;
 }  // namespace zorvane::platform
+
+namespace zorvane {
+class TemplateSource;
+}  // namespace zorvane
 
 namespace zorvane::app {
 
@@ -180,6 +185,10 @@ private:
     ConvertedLines converted_;              // the input's lines as the last run converted them
     std::unique_ptr<RecentFiles> recent_;
     std::unique_ptr<WindowPlaces> places_;
+    // A header declaring another charset than the saved document's is said
+    // once per charset.
+    void warnOfTemplateCharset(const TemplateSource& templates);
+    std::set<std::string> warnedCharsets_;
 };
 
 extern TForm1* Form1;

@@ -812,6 +812,29 @@ private Q_SLOTS:
         QCOMPARE(output(), QByteArray("<html>\r\n&#1071\r\n</html>\r\n"));
     }
 
+    // A header of the user's own that declares another charset than the
+    // saved Windows-1251: used as it is, and said once.
+    void headerDeclaringAnotherCharsetIsSaidOnce() {
+        WriteMaking(config("beg_ptrn.htm"), "<html>\r\n<meta charset=\"koi8-r\">\r\n");
+        WriteMaking(config("end_ptrn.htm"), "</html>\r\n");
+        form_->HTMLBox->setChecked(true);
+        type("Я");
+        QCOMPARE(output(),
+                 QByteArray("<html>\r\n<meta charset=\"koi8-r\">\r\n&#1071\r\n</html>\r\n"));
+        QCOMPARE(messages_->errorBoxes.size(), 1);
+        QVERIFY2(messages_->errorBoxes[0].contains(QStringLiteral("koi8-r")),
+                 qPrintable(messages_->errorBoxes[0]));
+        // Windows-1251 under another of its names, or ASCII only: nothing to say.
+        WriteMaking(config("beg_ptrn.htm"), "<meta charset=\"cp1251\">\r\n");
+        form_->MPAscii->setChecked(true);
+        WriteMaking(config("beg_ptrn.htm"), "<meta charset=\"utf-8\">\r\n");
+        form_->MPAscii->setChecked(false);
+        QCOMPARE(messages_->errorBoxes.size(), 2);
+        WriteMaking(config("beg_ptrn.htm"), "<meta charset=\"x-cp1251\">\r\n");
+        type("a");
+        QCOMPARE(messages_->errorBoxes.size(), 2);
+    }
+
     void errorInAHandlerIsReportedAndSurvived() {
         // Reading /proc/self/mem fails after it was opened: a read error inside a run.
         WriteMaking(config("end_ptrn.htm"), "");
