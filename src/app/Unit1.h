@@ -81,7 +81,7 @@ public:
     std::unique_ptr<FileDialog> OFDialog, SFDialog;
     std::unique_ptr<FileDialog> TextSaveDialog;  // "Сохранить..." of the decoded text
 
-    // The run's flag and working list; OutLines exists from activation to close.
+    // The run's flag; OutLines exists from activation to close, and runs only then.
     bool ConvertEnabled = false;
     std::unique_ptr<LineBuffer> OutLines;
 

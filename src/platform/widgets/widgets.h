@@ -3,7 +3,8 @@
 
 // The controls of the windows on Qt Widgets.  Memo gives a QPlainTextEdit a
 // list of display lines, line edits and one event per change of its text,
-// with its text in Windows-1251 through the codec of platform/core.  CheckBox
+// its text as Unicode (UTF-8 or Windows-1251 at the edges, through the
+// codec of platform/core).  CheckBox
 // and ComboBox raise one click event and one change event by the rules the
 // window relies on, where Qt's signals differ.  SendClipboardCommand sends cut,
 // copy and paste to the memo or combo-box field that has the focus.  Messages
