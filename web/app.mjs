@@ -11,7 +11,7 @@ const $ = (id) => document.getElementById(id);
 // The option controls by the window's control names: check boxes, then the
 // combo boxes.  A new option is one entry here and one control in index.html.
 const CHECK_BOXES = ['InHtmlBox', 'PhpBox', 'HTMLBox', 'SemiBox', 'HexBox', 'ParBox', 'ListBox',
-  'MPAscii', 'MPHtml5'];
+  'MPAscii', 'MPHtml5', 'MPDecode'];
 const COMBO_BOXES = ['PAlignBox', 'LAlignBox', 'LTypeBox'];
 const STORAGE_KEY = 'zorvane.defaults';
 const MOST_FILE_BYTES = 16 * 1024 * 1024;
@@ -33,19 +33,13 @@ function errorBox(message) {
 const encoder = new TextEncoder();
 let blocks = [];  // the output pane's blocks: {count, el}, in order
 
-function splitIntoBlocks(text) {
+// The engine's lines [from, to) in blocks.  Counted by the engine, not by
+// '\n': a decoded line may hold a break of its own (&#10;).
+function blocksOf(from, to) {
   const parts = [];
-  let at = 0;
-  while (at < text.length) {
-    let end = at;
-    for (let n = 0; n < BLOCK_LINES && end < text.length; ++n) end = text.indexOf('\n', end) + 1;
-    parts.push({count: 0, text: text.slice(at, end)});
-    at = end;
-  }
-  for (const part of parts) {
-    let count = 0;
-    for (let i = part.text.indexOf('\n'); i >= 0; i = part.text.indexOf('\n', i + 1)) ++count;
-    part.count = count;
+  for (let at = from; at < to; at += BLOCK_LINES) {
+    const count = Math.min(BLOCK_LINES, to - at);
+    parts.push({count, text: engine.lines(at, at + count)});
   }
   return parts;
 }
@@ -65,7 +59,7 @@ function showEdit({from, removed, inserted}) {
     end += blocks[last].count;
     ++last;
   }
-  const parts = splitIntoBlocks(engine.lines(start, end - removed + inserted));
+  const parts = blocksOf(start, end - removed + inserted);
   const fresh = parts.map((part) => {
     const el = document.createElement('div');
     el.textContent = part.text;
@@ -95,8 +89,29 @@ function readOptions() {
   }
 }
 
+// "Из HTML в текст": the controls that shape HTML have nothing to do, and the
+// download is text, so the save types are those of text (Txt first).
+const HTML_CONTROLS = ['InHtmlBox', 'PhpBox', 'HTMLBox', 'SemiBox', 'HexBox', 'ParBox', 'PAlignBox',
+  'ListBox', 'LAlignBox', 'LTypeBox', 'MPAscii', 'MPHtml5'];
+const TXT_TYPE = '3';
+let typeBeforeDecoding = null;
+function showDecodeMode() {
+  const decoding = $('MPDecode').checked;
+  for (const id of HTML_CONTROLS) $(id).disabled = decoding;
+  const type = $('SaveType');
+  for (const option of type.options) option.disabled = decoding && !['1', TXT_TYPE].includes(option.value);
+  if (decoding && typeBeforeDecoding === null) {
+    typeBeforeDecoding = type.value;
+    type.value = TXT_TYPE;
+  } else if (!decoding && typeBeforeDecoding !== null) {
+    if (type.value === TXT_TYPE) type.value = typeBeforeDecoding;
+    typeBeforeDecoding = null;
+  }
+}
+
 function reconvert() {
   readOptions();
+  showDecodeMode();
   convert();
 }
 

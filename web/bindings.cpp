@@ -41,6 +41,10 @@ public:
     // False for a name the engine does not know, so that the page's table
     // and this one cannot drift apart unseen.
     bool setOption(const std::string& name, int value) {
+        if (name == "MPDecode") {
+            session_.decoding() = value != 0;
+            return true;
+        }
         for (const OptionField& field : kOptions) {
             if (field.name != name) continue;
             if (field.flag) {

@@ -6,6 +6,7 @@
 
 #include "detect/detect.h"
 #include "engine/common_ends.h"
+#include "engine/decode.h"
 #include "engine/encoding.h"
 #include "platform/files/template_reader.h"
 #include "samples.h"
@@ -18,6 +19,30 @@ bool IsBreak(char c) { return c == '\n' || c == '\r'; }
 
 // Frame lines are named by keys of their own range, apart from the lines'.
 constexpr LineKey kFrameKeys = LineKey{1} << 63;
+// Decoded lines are named by their input line's key in a range of their own,
+// so that turning decoding on or off replaces every line.
+constexpr LineKey kDecodedKeys = LineKey{1} << 62;
+
+// UTF-8 in Windows-1251; a character the code page lacks as a reference.
+std::string Utf8ToWindows1251(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Char c = DecodeUtf8(text.substr(i));
+        if (c.length == 0) {  // not UTF-8: the page never makes such bytes
+            out += text[i++];
+            continue;
+        }
+        i += c.length;
+        const int byte = UnicodeToCp1251(c.cp);
+        if (byte < 0) {
+            out += "&#" + std::to_string(static_cast<unsigned long>(c.cp)) + ";";
+        } else {
+            out += static_cast<char>(byte);
+        }
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -96,9 +121,47 @@ void PageSession::SpliceLines(std::string_view text) {
     text_.assign(text);
 }
 
+std::string_view PageSession::InputLine(std::size_t index) const {
+    const std::string_view line = lines_[index];
+    return line.substr(0, line.find('\0'));
+}
+
+// Decodes the lines that changed since the last decoding; returns how many
+// lines the output has.  A line decodes on
+// its own, since no reference reaches over a break.
+std::size_t PageSession::DecodeLines() {
+    const CommonEnds same = CommonKeys(decodedOf_, keys_);
+    std::vector<std::string> fresh;
+    for (std::size_t i = same.front; i < keys_.size() - same.back; ++i)
+        fresh.push_back(DecodeReferences(InputLine(i)));
+    const auto from = decoded_.begin() + static_cast<std::ptrdiff_t>(same.front);
+    decoded_.erase(from, decoded_.end() - static_cast<std::ptrdiff_t>(same.back));
+    decoded_.insert(decoded_.begin() + static_cast<std::ptrdiff_t>(same.front),
+                    std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+    decodedOf_ = keys_;
+    // The text ends at its first NUL, as zorvane-convert reads it: a NUL that
+    // starts a line ends the text at the break before.
+    const std::size_t nul = text_.find('\0');
+    if (nul == std::string::npos) return lines_.size();
+    const auto line = std::upper_bound(starts_.begin(), starts_.end(), nul) - 1;
+    return static_cast<std::size_t>(line - starts_.begin()) + (*line == nul ? 0 : 1);
+}
+
 LineEdit PageSession::Update(std::string_view text) {
     SpliceLines(text);
     errors_.clear();
+    if (decoding_) {
+        const std::size_t body = DecodeLines();
+        std::vector<LineKey> keys(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(body));
+        for (LineKey& key : keys) key += kDecodedKeys;
+        const CommonEnds ends = CommonKeys(shownKeys_, keys);
+        const LineEdit edit{ends.front, shownKeys_.size() - ends.front - ends.back,
+                            keys.size() - ends.front - ends.back, keys.size()};
+        head_.clear();
+        tail_.clear();
+        shownKeys_ = std::move(keys);
+        return edit;
+    }
     std::size_t body = 0;
     if (!lines_.empty()) {
         converted_.Update(lines_, keys_, options_, Encoding::Utf8);
@@ -132,7 +195,7 @@ std::string_view PageSession::OutputLine(std::size_t index) const {
     if (index < head_.size()) return head_[index];
     index -= head_.size();
     const std::size_t body = shownKeys_.size() - head_.size() - tail_.size();
-    if (index < body) return converted_.Lines()[index];
+    if (index < body) return decoding_ ? decoded_[index] : converted_.Lines()[index];
     return tail_[index - body];
 }
 
@@ -156,26 +219,14 @@ std::string PageSession::Text() const {
 }
 
 std::string PageSession::Windows1251() const {
-    const std::string text = Text();
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const Utf8Char c = DecodeUtf8(std::string_view(text).substr(i));
-        if (c.length == 0) {  // not UTF-8: the page never makes such bytes
-            out += text[i++];
-            continue;
-        }
-        i += c.length;
-        const int byte = UnicodeToCp1251(c.cp);
-        // Every character the code page lacks is a reference already; should
-        // one slip through, it stays readable.
-        if (byte < 0) {
-            out += "&#" + std::to_string(static_cast<unsigned long>(c.cp)) + ";";
-        } else {
-            out += static_cast<char>(byte);
-        }
+    if (!decoding_) return Utf8ToWindows1251(Text());
+    // The decoded lines again, this time keeping what the code page lacks.
+    std::string text;
+    for (std::size_t i = 0; i < LineCount(); ++i) {
+        AppendDecoded(InputLine(i), DecodeCharset::Utf8Within1251(), text);
+        text += "\r\n";
     }
-    return out;
+    return Utf8ToWindows1251(text);
 }
 
 std::string SaveTargetName(std::string_view chosen, int filterEntry) {

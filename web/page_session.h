@@ -6,8 +6,10 @@
 // keystroke to keystroke, so that an edit converts only the lines it touched
 // and the page replaces only the output lines that differ (EditOfLines).
 // OpenedText reads a file's bytes as the window's "Открыть" does, with the
-// encoding detector.  Standard C++ only: bindings.cpp exports it to the page
-// with embind, and the native tests drive it directly.
+// encoding detector.  With decoding on ("Из HTML в текст") the output is the
+// input's own lines with their character references decoded, as the window's
+// decode mode and zorvane-convert --decode give it.  Standard C++ only: bindings.cpp exports it to
+// the page with embind, and the native tests drive it directly.
 
 #include <cstddef>
 #include <optional>
@@ -48,6 +50,8 @@ public:
 
     ConversionOptions& options() { return options_; }
     PageTemplates& templates() { return templates_; }
+    // "Из HTML в текст": on, the options and templates have no say.
+    bool& decoding() { return decoding_; }
 
     // Converts text, the input pane's whole text (UTF-8), under the current
     // options; returns which output lines changed since the last run.
@@ -59,13 +63,18 @@ public:
     // The whole output, every line followed by CR LF: what the window shows
     // and zorvane-convert --utf8 writes.
     std::string Text() const;
-    // The same in Windows-1251, as the window saves it.
+    // The same in Windows-1251, as the window saves it.  Decoded, a character
+    // the code page lacks keeps the reference it was decoded from, and one
+    // that was in the input as it is becomes a numeric reference.
     std::string Windows1251() const;
     // Messages of the last run (a template that could not be read).
     const std::vector<std::string>& Errors() const { return errors_; }
 
 private:
     void SpliceLines(std::string_view text);
+    std::size_t DecodeLines();
+    // Line index of the input, up to its first NUL, where the input ends.
+    std::string_view InputLine(std::size_t index) const;
     std::string_view OutputLine(std::size_t index) const;
 
     ConversionOptions options_;
@@ -77,6 +86,9 @@ private:
     std::vector<LineKey> keys_;
     LineKey nextKey_ = 1;
     ConvertedLines converted_;
+    bool decoding_ = false;
+    std::vector<std::string> decoded_;  // the input lines decoded...
+    std::vector<LineKey> decodedOf_;    // ...as they were when decoded
 
     // What the pane shows: the frame's lines and the converted lines, each
     // named by a key; frame lines are named by their text.

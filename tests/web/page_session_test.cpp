@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/decode.h"
 #include "engine/encoding.h"
 #include "engine/run.h"
 #include "platform/core/template_reader.h"
@@ -41,6 +42,17 @@ std::string FullRun(std::string_view text, const ConversionOptions& options) {
     return ConvertText(ViewsOf(lines), options, Samples(), [](const std::string&) {});
 }
 
+// "Из HTML в текст" as zorvane-convert --decode --utf8 gives it: the text up
+// to its first NUL decoded as a whole, the last line ended too.
+std::string DecodedRun(std::string_view text, DecodeCharset charset = DecodeCharset::Utf8()) {
+    text = text.substr(0, text.find('\0'));
+    std::string out(DecodedRoom(text.size()) + 2, '\0');
+    char* end = DecodeText(text, charset, LineEnds::CrLf, out.data());
+    if (end != out.data() && end[-1] != '\n') end = std::copy_n("\r\n", 2, end);
+    out.resize(static_cast<std::size_t>(end - out.data()));
+    return out;
+}
+
 // Random edits of every kind a pane sees (typing, deleting, pasting breaks of
 // every form, a NUL) and random option changes: after each, the session's
 // output is a full run's, and its edit turns the lines shown before into
@@ -63,6 +75,10 @@ TEST(PageSession, EveryEditGivesAFullRunsOutputAndTheEditOfItsLines) {
                                              "😀",
                                              "«",
                                              std::string(1, '\0'),
+                                             "&amp",
+                                             "&#1046",
+                                             "&#x",
+                                             "&copy;",
                                              "Привет 12\n"};
     std::mt19937 random(25);
     std::u32string model;  // characters, so that edits fall between them
@@ -90,6 +106,7 @@ TEST(PageSession, EveryEditGivesAFullRunsOutputAndTheEditOfItsLines) {
             bool* flag = flags[random() % std::size(flags)];
             *flag = !*flag;
             o.LAlignBox = static_cast<int>(random() % 4);
+            if (random() % 3 == 0) session.decoding() = !session.decoding();
         } else if (random() % 50 == 0) {
             model.clear();
         }
@@ -97,17 +114,27 @@ TEST(PageSession, EveryEditGivesAFullRunsOutputAndTheEditOfItsLines) {
         for (const char32_t c : model) AppendUtf8(text, c);
 
         const LineEdit edit = session.Update(text);
-        ASSERT_EQ(session.Text(), FullRun(text, session.options()));
+        ASSERT_EQ(session.Text(),
+                  session.decoding() ? DecodedRun(text) : FullRun(text, session.options()));
         ASSERT_LE(edit.from + edit.removed, shown.size());
         ASSERT_EQ(edit.count, shown.size() - edit.removed + edit.inserted);
-        const std::vector<std::string> inserted =
-            SplitLines(session.Lines(edit.from, edit.from + edit.inserted));
-        ASSERT_EQ(inserted.size(), edit.inserted);
+        // Line by line: a decoded line may hold a break (&#10;).
+        const auto linesOf = [&](std::size_t from, std::size_t to) {
+            std::vector<std::string> lines;
+            for (std::size_t i = from; i < to; ++i) {
+                std::string line = session.Lines(i, i + 1);
+                EXPECT_TRUE(line.ends_with('\n'));
+                line.pop_back();
+                lines.push_back(std::move(line));
+            }
+            return lines;
+        };
+        const std::vector<std::string> inserted = linesOf(edit.from, edit.from + edit.inserted);
         shown.erase(shown.begin() + static_cast<std::ptrdiff_t>(edit.from),
                     shown.begin() + static_cast<std::ptrdiff_t>(edit.from + edit.removed));
         shown.insert(shown.begin() + static_cast<std::ptrdiff_t>(edit.from), inserted.begin(),
                      inserted.end());
-        ASSERT_EQ(shown, SplitLines(session.Lines(0, session.LineCount())));
+        ASSERT_EQ(shown, linesOf(0, session.LineCount()));
     }
 }
 
@@ -135,6 +162,19 @@ TEST(PageSession, TheDownloadIsWhatTheWindowsCodePageRunGives) {
     EXPECT_EQ(session.Windows1251(), ConvertText(
                                          ViewsOf(lines), session.options(), Samples(),
                                          [](const std::string&) {}, Encoding::Windows1251));
+}
+
+// Decoded, the download is zorvane-convert --decode's for the Windows-1251
+// text; what the code page lacks stays a reference, whether the input held
+// the reference or the character itself.
+TEST(PageSession, TheDecodedDownloadKeepsWhatTheCodePageLacks) {
+    PageSession session;
+    session.decoding() = true;
+    const std::string cp1251 = "&#1046;&lt;\xC6&#x2603;&hearts;&#128\r\n&notin &not &#0;\n\n&am";
+    session.Update(Cp1251ToUtf8(cp1251));
+    EXPECT_EQ(session.Windows1251(), DecodedRun(cp1251, DecodeCharset::Windows1251()));
+    session.Update("\xE2\x98\x83 &#9731; \xD0\x96\n");
+    EXPECT_EQ(session.Windows1251(), "&#9731; &#9731; \xC6\r\n");
 }
 
 TEST(PageSession, ChosenTemplatesStandInForTheSamples) {

@@ -46,6 +46,19 @@ function convert(options, input, {utf8 = true, templates} = {}) {
     {input, maxBuffer: 1 << 30});
 }
 
+// "Из HTML в текст" is --decode, which takes no option that shapes HTML: the
+// page's view is --utf8's, its download Windows-1251 from the UTF-8 text.
+function decode(input, {utf8 = true} = {}) {
+  return execFileSync(args.convert, ['--decode', utf8 ? '--utf8' : '--from=utf-8'],
+    {input, maxBuffer: 1 << 30});
+}
+
+// A decoded line may hold a break of its own (&#10; gives LF), which the pane
+// shows as a break: shown() reads it back as CR LF.
+function decodedAsShown(input) {
+  return Buffer.from(decode(input).toString('utf8').replace(/(?<!\r)\n/g, '\r\n'), 'utf8');
+}
+
 // The option sets the corpus goes through: each option alone, then a few
 // that meet in the same lines.
 const OPTION_SETS = [
@@ -58,7 +71,8 @@ const OPTION_SETS = [
   {MPHtml5: 1, ParBox: 1, ListBox: 1, LAlignBox: 2, PAlignBox: 1, PhpBox: 1},
 ];
 const ALL_OPTIONS = ['InHtmlBox', 'PhpBox', 'HTMLBox', 'SemiBox', 'HexBox', 'ParBox', 'ListBox',
-  'MPAscii', 'MPHtml5', 'PAlignBox', 'LAlignBox', 'LTypeBox'];
+  'MPAscii', 'MPHtml5', 'MPDecode', 'PAlignBox', 'LAlignBox', 'LTypeBox'];
+const HTML_CONTROLS = ALL_OPTIONS.filter((id) => id !== 'MPDecode');
 
 // --- The page --------------------------------------------------------------
 
@@ -179,6 +193,32 @@ check('typing: every keystroke converts, digits and semicolons after letters inc
   await page.keyboard.up('Control');
   await page.keyboard.type('Ф');
   sameBytes(await shown(page), convert({}, await inputText(page)), 'after typing at the start');
+});
+
+check('"Из HTML в текст": typing decodes on every keystroke, the HTML controls are off, a .txt is saved', async ({browser}) => {
+  const page = await openPage(browser);
+  await setOptions(page, {MPDecode: 1, HexBox: 1, ListBox: 1});
+  const disabled = await page.$$eval(HTML_CONTROLS.map((id) => `#${id}`).join(','), (els) => els.map((e) => e.disabled));
+  assert.deepEqual(disabled, HTML_CONTROLS.map(() => true), 'every control that shapes HTML is disabled');
+  assert.equal(await page.$eval('#SaveType', (el) => el.value), '3', 'Txt Files chosen');
+  await page.focus('#InMemo');
+  const typed = '&#1046;&#x416 &amp &notit; &copy5\n&#128&#0;&#xD800; &#x110000 ☃&#9731;&hearts;\n\n&lt&';
+  for (const [i, c] of [...typed].entries()) {
+    if (c === '\n') await page.keyboard.press('Enter'); else await page.keyboard.type(c);
+    const sofar = [...typed].slice(0, i + 1).join('');
+    sameBytes(await shown(page), decodedAsShown(sofar), `after typing ${JSON.stringify(sofar)}`);
+  }
+  for (let i = 0; i < 5; ++i) await page.keyboard.press('Backspace');
+  sameBytes(await shown(page), decodedAsShown(await inputText(page)), 'after Backspace');
+  const saved = await save(page, 'text', 3);
+  assert.equal(saved.name, 'text.txt');
+  sameBytes(saved.bytes, decode(await inputText(page), {utf8: false}), 'the Windows-1251 download');
+  await page.screenshot({path: path.join(scratch, 'decode.png')});
+  // Off again: the options are back as they were, and so is the conversion.
+  await setOptions(page, {HexBox: 1, ListBox: 1});
+  assert.equal(await page.$eval('#HexBox', (el) => el.disabled), false);
+  assert.equal(await page.$eval('#SaveType', (el) => el.value), '1', 'the type chosen before');
+  sameBytes(await shown(page), convert({HexBox: 1, ListBox: 1}, await inputText(page)), 'converted again');
 });
 
 check('"Копировать результат" and pasting: the result, pasted as input, converts again', async ({browser}) => {
@@ -324,6 +364,17 @@ check('"Сохранить умолчания" keeps the options over a reload; 
   await setOptions(page, {SemiBox: 1, ListBox: 1});
   await setInput(page, 'Ж5');
   sameBytes(await shown(page), convert({SemiBox: 1, ListBox: 1}, 'Ж5'), 'hand-edited defaults');
+  // "Из HTML в текст" is kept, loaded with its controls off, and cleared.
+  await setOptions(page, {MPDecode: 1});
+  await page.click('#BitBtn2');
+  await page.reload();
+  await page.waitForSelector('html[data-ready]');
+  await setInput(page, '&#1046;5 &amp;');
+  sameBytes(await shown(page), decodedAsShown('&#1046;5 &amp;'), 'decoding loaded');
+  assert.equal(await page.$eval('#PhpBox', (el) => el.disabled), true, 'loaded with the HTML controls off');
+  await page.click('#ClrBtn');
+  assert.equal(await page.$eval('#PhpBox', (el) => el.disabled), false, 'cleared with them on');
+  sameBytes(await shown(page), convert({}, '&#1046;5 &amp;'), 'decoding cleared');
   await page.evaluate(() => localStorage.clear());
 });
 
@@ -402,7 +453,22 @@ check('the corpus: generated and real Russian texts, as UTF-8 and as the Windows
       }
     }
   }
-  console.log(`  ${compared} outputs and ${downloaded} downloads equal to zorvane-convert's (${generated.length} generated texts, ${documents.length} documents)`);
+  // Decoded: the texts, the documents (HTML) and the converted texts.
+  await setOptions(page, {MPDecode: 1});
+  let decoded = 0;
+  for (const file of [...generated, ...documents]) {
+    const bytes = fs.readFileSync(file);
+    const inputs = [bytes];
+    if (generated.includes(file)) inputs.push(convert({HexBox: 1}, bytes), convert(OPTION_SETS[10], bytes));
+    for (const input of inputs) {
+      await setInput(page, input.toString('utf8'));
+      sameBytes(await shown(page), decodedAsShown(input), `${path.basename(file)} decoded`);
+      const saved = await save(page, 'out', 3);
+      sameBytes(saved.bytes, decode(input, {utf8: false}), `download of ${path.basename(file)} decoded`);
+      ++decoded;
+    }
+  }
+  console.log(`  ${compared} outputs and ${downloaded} downloads equal to zorvane-convert's (${generated.length} generated texts, ${documents.length} documents); ${decoded} decoded, and their downloads, equal to --decode's`);
   assert.ok(compared > 0);
 });
 
