@@ -819,6 +819,7 @@ void TForm1::MPDecodeClick() {
                                          PAlignBox, ListBox, LAlignBox, LTypeBox})
         box->setEnabled(html);
     MPAscii->setEnabled(html);
+    MPHtml5->setEnabled(html);
     Reconvert();
 }
 

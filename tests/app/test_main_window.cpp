@@ -281,6 +281,7 @@ private Q_SLOTS:
             form_->ParBox,    form_->PAlignBox, form_->ListBox, form_->LAlignBox, form_->LTypeBox};
         for (QWidget* box : html) QVERIFY(!box->isEnabled());
         QVERIFY(!form_->MPAscii->isEnabled());
+        QVERIFY(!form_->MPHtml5->isEnabled());
 
         // Saved as text in Windows-1251; what the code page lacks stays a reference.
         QStringList filters;
@@ -300,6 +301,7 @@ private Q_SLOTS:
         QCOMPARE(output(), converted);
         for (QWidget* box : html) QVERIFY(box->isEnabled());
         QVERIFY(form_->MPAscii->isEnabled());
+        QVERIFY(form_->MPHtml5->isEnabled());
 
         TForm1& again = start();
         QVERIFY(again.MPDecode->isChecked());
