@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Warnings for our own targets only; Qt and GoogleTest headers stay quiet.
 function(zorvane_set_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic $<$<BOOL:${ZORVANE_WERROR}>:-Werror>)
   target_compile_definitions(${target} PRIVATE QT_NO_CONTEXTLESS_CONNECT QT_NO_KEYWORDS)
 endfunction()
 
