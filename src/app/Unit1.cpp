@@ -38,6 +38,7 @@
 #include "platform/core/profile_file.h"
 #include "platform/core/save_target.h"
 #include "platform/core/template_reader.h"
+#include "platform/files/read_limit.h"
 #include "platform/widgets/clipboard.h"
 #include "platform/widgets/guard.h"
 #include "platform/widgets/memo.h"
@@ -763,9 +764,7 @@ void TForm1::openFile(const QString& path) {
             messages().errorBox(QString::fromUtf8("Неверное имя файла!"));
             return;
         case platform::LoadedFile::Status::TooLarge:
-            // Beyond this the panes would stand still for minutes and take
-            // gigabytes; zorvane-convert handles files of any size.
-            messages().errorBox(QString::fromUtf8("Файл слишком велик (больше 16 МБ)!"));
+            messages().errorBox(QString::fromStdString(platform::TooLargeMessage()));
             return;
         case platform::LoadedFile::Status::Empty:
             break;
