@@ -293,8 +293,7 @@ void TForm1::createOptionPanel() {
 }
 
 void TForm1::createPanes() {
-    auto pane = [this](QWidget*& panel, QGroupBox*& group, platform::Memo*& memo,
-                       const char* caption) {
+    auto pane = [](QWidget*& panel, QGroupBox*& group, platform::Memo*& memo, const char* caption) {
         panel = new QWidget;
         panel->setMinimumWidth(kMinPaneWidth);
         auto* panelLayout = new QVBoxLayout(panel);
