@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Warnings for our own targets only; Qt and GoogleTest headers stay quiet.
+# (Qt's QT_NO_KEYWORDS and QT_NO_CONTEXTLESS_CONNECT come with Qt6::Core.)
 function(zorvane_set_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
-  target_compile_definitions(${target} PRIVATE QT_NO_CONTEXTLESS_CONNECT QT_NO_KEYWORDS)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic $<$<BOOL:${ZORVANE_WERROR}>:-Werror>)
 endfunction()
 
 # zorvane_add_gtest(<name> SOURCES <files...> LIBS <targets...>)

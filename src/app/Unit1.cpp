@@ -38,6 +38,7 @@
 #include "platform/core/profile_file.h"
 #include "platform/core/save_target.h"
 #include "platform/core/template_reader.h"
+#include "platform/files/read_limit.h"
 #include "platform/widgets/clipboard.h"
 #include "platform/widgets/guard.h"
 #include "platform/widgets/memo.h"
@@ -292,8 +293,7 @@ void TForm1::createOptionPanel() {
 }
 
 void TForm1::createPanes() {
-    auto pane = [this](QWidget*& panel, QGroupBox*& group, platform::Memo*& memo,
-                       const char* caption) {
+    auto pane = [](QWidget*& panel, QGroupBox*& group, platform::Memo*& memo, const char* caption) {
         panel = new QWidget;
         panel->setMinimumWidth(kMinPaneWidth);
         auto* panelLayout = new QVBoxLayout(panel);
@@ -763,9 +763,7 @@ void TForm1::openFile(const QString& path) {
             messages().errorBox(QString::fromUtf8("Неверное имя файла!"));
             return;
         case platform::LoadedFile::Status::TooLarge:
-            // Beyond this the panes would stand still for minutes and take
-            // gigabytes; zorvane-convert handles files of any size.
-            messages().errorBox(QString::fromUtf8("Файл слишком велик (больше 16 МБ)!"));
+            messages().errorBox(QString::fromStdString(platform::TooLargeMessage()));
             return;
         case platform::LoadedFile::Status::Empty:
             break;

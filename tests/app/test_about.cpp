@@ -161,9 +161,10 @@ void TestAbout::linksShowAndOpenAddressesThatExist() {
             QVERIFY2(host.contains(QLatin1Char('.')), qPrintable(host));
             for (const QString& name : reserved)
                 QVERIFY2(host != name && !host.endsWith('.' + name), qPrintable(host));
-            // The caption is the address without its scheme.
+            // The caption is the address without its scheme or final slash.
             QVERIFY2(label->URL.contains(label->text()), qPrintable(label->text()));
             QVERIFY(label->text().startsWith(host));
+            QVERIFY2(!label->text().endsWith(QLatin1Char('/')), qPrintable(label->text()));
         }
     }
     QVERIFY(form.URLLabel1->URL != form.URLLabel2->URL);

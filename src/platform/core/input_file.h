@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "platform/files/read_limit.h"
+
 namespace zorvane::platform {
 
 // A file to be loaded into the input pane, as its raw bytes; DecodeTextFile
@@ -15,7 +17,7 @@ struct LoadedFile {
 };
 
 // The most of a file the window loads.
-inline constexpr qint64 kMostInputFileBytes = qint64{16} << 20;
+inline constexpr qint64 kMostInputFileBytes = static_cast<qint64>(kMostReadBytes);
 
 // CannotOpen for a missing, unreadable or invalid name, or anything but a
 // regular file after links are followed (a directory, a device, a FIFO);

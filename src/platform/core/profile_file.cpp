@@ -178,10 +178,6 @@ ProfileFile::ProfileFile(QString path) : path_(std::move(path)) {}
 
 namespace {
 
-std::string TooLarge(const QString& path) {
-    return QStringLiteral("Файл %1 слишком велик (больше 16 МБ)!").arg(path).toStdString();
-}
-
 // The file's bytes; nothing when it is missing, no regular file, or cannot be
 // read at all.  The size is not trusted: it is counted as the bytes come.
 std::optional<std::string> ReadAll(const QString& path) {
@@ -197,7 +193,7 @@ std::optional<std::string> ReadAll(const QString& path) {
         if (n == 0) break;
         bytes.append(buffer, static_cast<std::size_t>(n));
         if (static_cast<std::int64_t>(bytes.size()) > kMostProfileBytes)
-            throw ProfileReadError(TooLarge(path));
+            throw ProfileReadError(TooLargeMessage(path.toStdString()));
     }
     return bytes;
 }

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include "platform/files/read_limit.h"
+
 namespace zorvane::platform {
 
 // A settings value as an integer: leading blanks, then an optional sign and decimal digits within
@@ -32,7 +34,7 @@ public:
 };
 
 // The most of the settings file that is read.
-inline constexpr std::int64_t kMostProfileBytes = std::int64_t{16} << 20;
+inline constexpr std::int64_t kMostProfileBytes = static_cast<std::int64_t>(kMostReadBytes);
 
 // The settings file, kept as a person edits it.  Section and key
 // names match without regard to ASCII case; values are Windows-1251 bytes,

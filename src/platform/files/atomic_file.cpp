@@ -371,7 +371,8 @@ bool AtomicFile::overwriteInPlace(std::string* error) {
             grown = put(oldSize);
         }
         if (grown.second != 0) {
-            ::ftruncate(fd_, oldSize);
+            // Best effort: the growing's own failure is what is reported.
+            [[maybe_unused]] const int shrunk = ::ftruncate(fd_, oldSize);
             return fail(error, grown.first, grown.second);
         }
     }

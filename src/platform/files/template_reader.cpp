@@ -92,7 +92,7 @@ std::optional<std::vector<std::string>> TemplateDirectory::ReadLines(
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
         if (bytes.size() > mostBytes_) {
-            throw ShownError("Файл " + std::string(fileName) + " слишком велик (больше 16 МБ)!");
+            throw ShownError(TooLargeMessage(fileName));
         }
     }
     if (in.bad()) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/assembler.h"
+#include "platform/files/read_limit.h"
 
 namespace zorvane::platform {
 
@@ -39,7 +40,7 @@ private:
 };
 
 // The most of a template the window reads.
-inline constexpr std::uintmax_t kMostTemplateBytes = std::uintmax_t{16} << 20;
+inline constexpr std::uintmax_t kMostTemplateBytes = kMostReadBytes;
 
 // The templates as files of a directory, read afresh at every call with the
 // standard library only, so it works without a QCoreApplication.  Given

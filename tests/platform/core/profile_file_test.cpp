@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <optional>
@@ -361,22 +362,29 @@ TEST(ProfileFile, ReadsOnlyARegularFileOfBoundedSize) {
         EXPECT_EQ(ini.readInteger("CheckBoxes", "PhpBox", 42), 42);  // returns: no hang
         EXPECT_THROW(ini.writeInteger("CheckBoxes", "PhpBox", -1), ProfileWriteError);
     }
-    {
-        std::ofstream big(dir / "big.ini", std::ios::binary);
-        const std::string line = "; padding\r\n";
-        for (std::int64_t n = 0; n <= kMostProfileBytes;
-             n += static_cast<std::int64_t>(line.size()))
-            big << line;
-        big << "[CheckBoxes]\r\nPhpBox=-1\r\n";
+    // The limit itself is read; one byte more is refused, naming the file.
+    const std::string key = "[CheckBoxes]\r\nPhpBox=-1\r\n";
+    for (const std::int64_t size : {kMostProfileBytes, kMostProfileBytes + 1}) {
+        SCOPED_TRACE(size);
+        {
+            std::ofstream big(dir / "big.ini", std::ios::binary | std::ios::trunc);
+            const auto padding = static_cast<std::size_t>(size) - key.size() - 3;
+            big << ';' << std::string(padding, 'x') << "\r\n" << key;
+        }
+        ASSERT_EQ(std::filesystem::file_size(dir / "big.ini"), static_cast<std::uintmax_t>(size));
+        ProfileFile big(dir.q("big.ini"));
+        if (size <= kMostProfileBytes) {
+            EXPECT_EQ(big.readInteger("CheckBoxes", "PhpBox", 0), -1);
+            continue;
+        }
+        try {
+            big.readInteger("CheckBoxes", "PhpBox", 0);
+            ADD_FAILURE() << "a file over 16 MB was read";
+        } catch (const ProfileReadError& e) {
+            EXPECT_NE(std::string(e.what()).find((dir / "big.ini").string()), std::string::npos);
+        }
+        EXPECT_THROW(big.writeInteger("CheckBoxes", "PhpBox", 0), ProfileWriteError);
     }
-    ProfileFile big(dir.q("big.ini"));
-    try {
-        big.readInteger("CheckBoxes", "PhpBox", 0);
-        ADD_FAILURE() << "a file over 16 MB was read";
-    } catch (const ProfileReadError& e) {
-        EXPECT_NE(std::string(e.what()).find((dir / "big.ini").string()), std::string::npos);
-    }
-    EXPECT_THROW(big.writeInteger("CheckBoxes", "PhpBox", 0), ProfileWriteError);
 }
 
 }  // namespace
