@@ -16,6 +16,7 @@
 #include "engine/encoding.h"
 #include "page.h"
 #include "platform/core/test_files.h"
+#include "python_lines.h"
 #include "support/escaped.h"
 
 namespace zorvane::clients {
@@ -27,9 +28,7 @@ using platform::testing::ScratchDir;
 using platform::testing::WriteBytes;
 using test_support::Escaped;
 
-// Python's side, under zorvane-convert's input rules (a leading byte-order
-// mark dropped, the input ending at its first NUL, lines ending at CR LF, LF
-// or a lone CR, every output line ending with CR LF).
+// Python's side: each line as html.unescape gives it, in UTF-8.
 //
 // Where Python departs from the HTML standard, the standard is followed, and
 // the script is told so.  There is one such place: a numeric reference to a
@@ -43,20 +42,9 @@ using test_support::Escaped;
 //   - the noncharacters U+FDD0-U+FDEF and U+xFFFE, U+xFFFF of every plane
 //     (&#xFFFF; &#x10FFFE;).
 // Emptying that set makes html.unescape keep them as the standard does.
-constexpr const char* kPython = R"(
-import html, re, sys
-html._invalid_codepoints = frozenset()
-try:
-    text = open(sys.argv[1], "rb").read().decode("utf-8-sig")
-except UnicodeDecodeError:
-    sys.exit(3)
-lines = re.split("\r\n|\r|\n", text.split("\0", 1)[0])
-if lines[-1] == "":
-    lines.pop()
-out = sys.stdout.buffer
-for line in lines:
-    out.write(html.unescape(line).encode("utf-8", "surrogatepass") + b"\r\n")
-)";
+const std::string kPython =
+    PythonLineScript("html._invalid_codepoints = frozenset()\n",
+                     R"(html.unescape(line).encode("utf-8", "surrogatepass"))");
 
 // Every named reference with and without its ';', inside words and before
 // what may and may not go on a name, the prefixes of names, and numeric
@@ -171,16 +159,7 @@ Tally ExpectSameAsPython(const std::vector<fs::path>& files, const fs::path& scr
             continue;
         }
         const std::string printed = ReadBytes(outputs[i]);
-        if (printed != python.out) {
-            const auto at = static_cast<std::size_t>(
-                std::mismatch(printed.begin(), printed.end(), python.out.begin(), python.out.end())
-                    .first -
-                printed.begin());
-            const std::size_t from = at < 60 ? 0 : at - 60;
-            ADD_FAILURE() << "byte " << at << ":\n  decoded: ..."
-                          << Escaped(printed.substr(from, 120)) << "\n  python:  ..."
-                          << Escaped(python.out.substr(from, 120));
-        }
+        if (printed != python.out) ADD_FAILURE() << FirstDifferentLine(printed, python.out);
         ++tally.files;
         tally.lines += std::count(python.out.begin(), python.out.end(), '\n');
         tally.bytes += fs::file_size(files[i]);

@@ -15,6 +15,7 @@
 #include "corpus.h"
 #include "documents.h"
 #include "platform/core/test_files.h"
+#include "python_lines.h"
 #include "support/escaped.h"
 
 namespace zorvane::clients {
@@ -24,40 +25,12 @@ namespace fs = std::filesystem;
 using platform::testing::ReadBytes;
 using platform::testing::ScratchDir;
 using platform::testing::WriteBytes;
-using test_support::Escaped;
 
-// Python's side, for the file named by its argument, under zorvane-convert's
-// input rules: a leading byte-order mark is dropped, the input ends at its
-// first NUL, lines end at CR LF, LF or a lone CR, a final break makes no extra
-// line, and every output line ends with CR LF.  A file that is not UTF-8 (for
-// Python's strict decoder) ends it with kNotUtf8.
-constexpr const char* kPython = R"(
-import html, re, sys
-try:
-    text = open(sys.argv[1], "rb").read().decode("utf-8-sig")
-except UnicodeDecodeError:
-    sys.exit(3)
-lines = re.split("\r\n|\r|\n", text.split("\0", 1)[0])
-if lines[-1] == "":
-    lines.pop()
-out = sys.stdout.buffer
-for line in lines:
-    escaped = html.escape(line, quote=False).replace('"', "&quot;")
-    out.write(escaped.encode("ascii", "xmlcharrefreplace") + b"\r\n")
-)";
-constexpr int kNotUtf8 = 3;
-
-// The first line where the two outputs part, around the first differing byte.
-std::string FirstDifferentLine(const std::string& printed, const std::string& expected) {
-    const auto [p, e] =
-        std::mismatch(printed.begin(), printed.end(), expected.begin(), expected.end());
-    const auto at = static_cast<std::size_t>(p - printed.begin());
-    const std::size_t line = std::count(expected.begin(), e, '\n') + 1;
-    const std::size_t from = at < 60 ? 0 : at - 60;
-    return "output line " + std::to_string(line) + ", byte " + std::to_string(at) +
-           ":\n  printed:  ..." + Escaped(printed.substr(from, 120)) + "\n  expected: ..." +
-           Escaped(expected.substr(from, 120));
-}
+// Python's side: each line as html.escape gives it, with " too, encoded to
+// ASCII with xmlcharrefreplace.
+const std::string kPython = PythonLineScript(
+    "",
+    R"(html.escape(line, quote=False).replace('"', "&quot;").encode("ascii", "xmlcharrefreplace"))");
 
 struct Tally {
     int files = 0;
@@ -85,7 +58,7 @@ Tally ExpectSameAsPython(const std::vector<fs::path>& files, const fs::path& scr
         const Outcome& python = runs[2 * i];
         const Outcome& convert = runs[2 * i + 1];
         ++tally.files;
-        if (python.status == kNotUtf8) {
+        if (python.status == kPythonNotUtf8) {
             ++tally.notUtf8;
             EXPECT_EQ(convert.status, 2);
             EXPECT_THAT(convert.err, testing::MatchesRegex(
