@@ -44,22 +44,6 @@ Encoding EncodingOf(const Settings& settings) {
     return settings.utf8 ? Encoding::Utf8 : Encoding::Windows1251;
 }
 
-// The cores this process may run on: taskset and cpusets narrow them, and
-// threads beyond them only take turns.
-unsigned UsableCores() {
-    for (int cpus = 1024; cpus <= (1 << 20); cpus *= 2) {
-        cpu_set_t* set = CPU_ALLOC(cpus);
-        if (set == nullptr) break;
-        const std::size_t size = CPU_ALLOC_SIZE(cpus);
-        const bool got = sched_getaffinity(0, size, set) == 0;
-        const int count = got ? CPU_COUNT_S(size, set) : 0;
-        CPU_FREE(set);
-        if (got) return static_cast<unsigned>(std::max(count, 1));
-        if (errno != EINVAL) break;  // EINVAL: more CPUs than the set holds
-    }
-    return std::max(std::thread::hardware_concurrency(), 1u);
-}
-
 // One chunk on its way through: read, converted, written.
 struct Slot {
     Chunk chunk;
@@ -289,6 +273,20 @@ void Pipeline::Join() {
 
 }  // namespace
 
+unsigned UsableCores() {
+    for (int cpus = 1024; cpus <= (1 << 20); cpus *= 2) {
+        cpu_set_t* set = CPU_ALLOC(cpus);
+        if (set == nullptr) break;
+        const std::size_t size = CPU_ALLOC_SIZE(cpus);
+        const bool got = sched_getaffinity(0, size, set) == 0;
+        const int count = got ? CPU_COUNT_S(size, set) : 0;
+        CPU_FREE(set);
+        if (got) return static_cast<unsigned>(std::max(count, 1));
+        if (errno != EINVAL) break;  // EINVAL: more CPUs than the set holds
+    }
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
 StreamShape DefaultShape() {
     const unsigned cores = UsableCores();
     return {0, cores <= 1 ? 0 : std::min(cores - 1, kMostWorkers)};
@@ -329,43 +327,18 @@ std::string ReadAs(const TextInput& in) {
     return std::string(detect::DisplayName(in.charset()));
 }
 
-// A run's target: standard output, or a file replaced at the end.
-struct Target {
-    std::string file;  // empty: standard output
-};
-
-// Converts the inputs, one after another as one text, into target.
+// Converts the inputs, one after another as one text, into file.
 void ConvertInputs(const Settings& settings, const std::vector<std::string>& inputs,
-                   const Target& target, const TemplateFiles& templates, std::ostream& err) {
-    TextInput in(inputs, settings.from, settings.to);
-    if (settings.verbose) {
-        err << kProgramName << ": " << in.Names() << ": read as " << ReadAs(in) << '\n';
-    }
-    Settings run = settings;
-    run.utf8 = in.engine() == Encoding::Utf8;
-    run.checked = true;
-    const Frame frame = AssembleFrame(
-        run.conversion, templates, [](const std::string&) {}, in.engine());
-    if (!frame.complete) {  // there when the run began
-        throw Failure(kExitConversionError, "a template went missing during the run");
-    }
-    const auto stream = [&](ByteSink& out) {
-        if (run.utf8 && settings.to == Encoding::Windows1251) {
-            Cp1251Output cp1251(out);
-            ConvertStream(in, cp1251, frame, run, DefaultShape(), &templates);
-            cp1251.Finish();
-        } else {
+                   const std::string& file, const TemplateFiles& templates, std::ostream& err) {
+    WriteInputs(
+        settings, inputs, file, err, [&](TextInput& in, ByteSink& out, const Settings& run) {
+            const Frame frame = AssembleFrame(
+                run.conversion, templates, [](const std::string&) {}, in.engine());
+            if (!frame.complete) {  // there when the run began
+                throw Failure(kExitConversionError, "a template went missing during the run");
+            }
             ConvertStream(in, out, frame, run, DefaultShape(), &templates);
-        }
-    };
-    if (target.file.empty()) {
-        StandardOutput out;
-        stream(out);
-    } else {
-        OutputFile out(target.file);
-        stream(out);
-        out.Commit();
-    }
+        });
 }
 
 // Runs one conversion; its failure is reported and becomes the status.
@@ -451,6 +424,35 @@ std::optional<std::string> OutputNames(const Settings& settings,
 
 }  // namespace
 
+void WriteInputs(const Settings& settings, const std::vector<std::string>& inputs,
+                 const std::string& file, std::ostream& err, const TextWriter& write) {
+    TextInput in(inputs, settings.from, settings.to);
+    if (settings.verbose) {
+        err << kProgramName << ": " << in.Names() << ": read as " << ReadAs(in) << '\n';
+    }
+    Settings run = settings;
+    run.utf8 = in.engine() == Encoding::Utf8;
+    run.checked = true;  // TextInput has checked it and dropped its mark
+    const auto stream = [&](ByteSink& out) {
+        if (run.utf8 && settings.to == Encoding::Windows1251) {
+            Cp1251Output cp1251(out);
+            write(in, cp1251, run);
+            cp1251.Finish();
+        } else {
+            write(in, out, run);
+        }
+    };
+    if (file.empty()) {
+        StandardOutput out;
+        stream(out);
+    } else {
+        // Unless committed, the new file is dropped: a failed run leaves the old one.
+        OutputFile out(file);
+        stream(out);
+        out.Commit();
+    }
+}
+
 int Convert(const Settings& settings, std::ostream& err) {
     std::optional<TemplateFiles> templates;
     std::vector<std::string> outputs;
@@ -469,15 +471,15 @@ int Convert(const Settings& settings, std::ostream& err) {
     if (!found) return kExitConversionError;
     if (settings.outputDir.empty()) {
         return Reported(err, [&] {
-            ConvertInputs(settings, settings.inputs, {settings.output}, *templates, err);
+            ConvertInputs(settings, settings.inputs, settings.output, *templates, err);
         });
     }
     int worst = kExitOk;
     for (std::size_t i = 0; i < outputs.size(); ++i) {
-        worst = std::max(worst, Reported(err, [&] {
-                             ConvertInputs(settings, {settings.inputs[i]}, {outputs[i]}, *templates,
-                                           err);
-                         }));
+        worst =
+            std::max(worst, Reported(err, [&] {
+                         ConvertInputs(settings, {settings.inputs[i]}, outputs[i], *templates, err);
+                     }));
     }
     return worst;
 }

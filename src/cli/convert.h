@@ -2,11 +2,15 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
+#include <string>
+#include <vector>
 
 #include "cli/arguments.h"
 #include "cli/byte_io.h"
 #include "cli/template_files.h"
+#include "cli/text_input.h"
 #include "engine/assembler.h"
 
 namespace zorvane::cli {
@@ -22,6 +26,10 @@ struct StreamShape {
     unsigned workers = 0;        // converting threads; 0: all on the calling thread
     std::size_t chunkLines = 0;  // lines per chunk at most; 0: sized by kChunkOutput
 };
+
+// The cores this process may run on (its affinity, which taskset and
+// cpusets narrow): threads beyond them only take turns.
+unsigned UsableCores();
 
 // A worker for each core the process may run on (its affinity, which
 // taskset and cpusets narrow, not the machine's count) but one, at most six;
@@ -39,6 +47,15 @@ StreamShape DefaultShape();
 void ConvertStream(ByteSource& in, ByteSink& out, const Frame& frame, const Settings& settings,
                    const StreamShape& shape = DefaultShape(),
                    const TemplateFiles* templates = nullptr);
+
+// The inputs read as one text (TextInput) into file, replaced only when all
+// went well, or standard output when file is empty; -v says how they were
+// read.  write gets the text, where it goes and the settings of a run on the
+// engine's text, which is encoded to Windows-1251 on its way out when the
+// engine's text is UTF-8 and the output Windows-1251.
+using TextWriter = std::function<void(TextInput& in, ByteSink& out, const Settings& run)>;
+void WriteInputs(const Settings& settings, const std::vector<std::string>& inputs,
+                 const std::string& file, std::ostream& err, const TextWriter& write);
 
 // The whole run after parsing: templates, input, conversion, output; with
 // --output-dir one conversion per FILE, after every name is known to be free.

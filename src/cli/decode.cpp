@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/decode.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
@@ -18,7 +16,7 @@
 #include <vector>
 
 #include "cli/byte_buffer.h"
-#include "cli/cp1251_output.h"
+#include "cli/convert.h"
 #include "cli/document_output.h"
 #include "cli/failure.h"
 #include "cli/text_input.h"
@@ -281,13 +279,6 @@ void Ring::Stop() {
     threads_.clear();
 }
 
-unsigned UsableCores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
-    return std::max(std::thread::hardware_concurrency(), 1u);
-}
-
 }  // namespace
 
 DecodeShape DefaultDecodeShape() {
@@ -334,34 +325,9 @@ void DecodeStream(ByteSource& in, ByteSink& out, const Settings& settings,
 
 int Decode(const Settings& settings, std::ostream& err) {
     try {
-        TextInput in(settings.inputs, settings.from, settings.to);
-        if (settings.verbose) {
-            err << kProgramName << ": " << in.Names() << ": read as "
-                << (in.ascii() ? std::string("ASCII")
-                               : std::string(detect::DisplayName(in.charset())))
-                << '\n';
-        }
-        Settings run = settings;
-        run.utf8 = in.engine() == Encoding::Utf8;
-        run.checked = true;  // TextInput has checked it and dropped its mark
-        const auto stream = [&](ByteSink& out) {
-            if (run.utf8 && settings.to == Encoding::Windows1251) {
-                Cp1251Output cp1251(out);
-                DecodeStream(in, cp1251, run);
-                cp1251.Finish();
-            } else {
-                DecodeStream(in, out, run);
-            }
-        };
-        if (settings.output.empty()) {
-            StandardOutput standard;
-            stream(standard);
-        } else {
-            // Unless committed, the new file is dropped: a failed run leaves the old one.
-            OutputFile file(settings.output);
-            stream(file);
-            file.Commit();
-        }
+        WriteInputs(
+            settings, settings.inputs, settings.output, err,
+            [](TextInput& in, ByteSink& out, const Settings& run) { DecodeStream(in, out, run); });
         return kExitOk;
     } catch (const Failure& f) {
         err << kProgramName << ": " << f.what() << '\n';
