@@ -73,21 +73,7 @@ have_php() {
     command -v php > /dev/null && php -r 'exit(function_exists("mb_encode_numericentity") ? 0 : 1);'
 }
 
-now() { date +%s%N; }
-
-# timed OUT IN CMD...: one run of CMD, stdin from IN and stdout to OUT; prints
-# the wall time in ns.  The last OUT is removed and the dirty pages written
-# back first, outside the timing: a run must not pay for freeing the blocks
-# of the run before it or wait behind their writeback.
-timed() {
-    local out=$1 in=$2 start
-    shift 2
-    rm -f "$out"
-    sync
-    start=$(now)
-    "$@" < "$in" > "$out"
-    echo $(($(now) - start))
-}
+source "$repo/bench/timing.sh"
 
 # peak_rss_kb IN CMD...: the peak resident set of one run, in KiB.
 peak_rss_kb() {

@@ -49,16 +49,7 @@ out = sys.stdout
 for line in sys.stdin:
     out.write(html.unescape(line))'
 
-now() { date +%s%N; }
-timed() {
-    local out=$1 in=$2 start
-    shift 2
-    rm -f "$out"
-    sync
-    start=$(now)
-    "$@" < "$in" > "$out"
-    echo $(($(now) - start))
-}
+source "$repo/bench/timing.sh"
 
 results=$dir/results
 : > "$results"
