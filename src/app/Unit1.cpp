@@ -55,6 +55,22 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
+// The run's templates, with the header's lines kept for a look after the
+// run, so the window reads the file once.
+class KeptHeader final : public TemplateSource {
+public:
+    explicit KeptHeader(const TemplateSource& source) : source_(source) {}
+    std::optional<std::vector<std::string>> ReadLines(std::string_view fileName) const override {
+        auto lines = source_.ReadLines(fileName);
+        if (fileName == kHeaderTemplate) header = lines;
+        return lines;
+    }
+    mutable std::optional<std::vector<std::string>> header;
+
+private:
+    const TemplateSource& source_;
+};
+
 using platform::CheckBox;
 using platform::ComboBox;
 using platform::guarded;
@@ -516,34 +532,29 @@ void TForm1::InMemoChange() {
         return;
     }
     WindowView view(*outputPane_, *progress);
+    const KeptHeader kept(templates);
     try {
         // The run converts only the lines whose keys are new since the last.
         RunConversion(
-            {InMemo->lineSpan(), InMemo->lineKeys(), ConvertEnabled, options()}, templates,
+            {InMemo->lineSpan(), InMemo->lineKeys(), ConvertEnabled, options()}, kept,
             [this](const std::string& m) { showError(m); }, converted_, view);
     } catch (...) {
         outputPane_->abandon();  // a run that fails leaves the output pane emptied
         throw;
     }
-    warnOfTemplateCharset(templates);
+    if (kept.header) warnOfTemplateCharset(*kept.header);
     Q_EMIT runFinished();
 }
 
-void TForm1::warnOfTemplateCharset(const TemplateSource& templates) {
-    // The saved document is Windows-1251; a header of the user's own that
-    // declares another charset is used as it is, and said once.  Under
-    // "Только ASCII" every charset reads the document alike.
-    if (!HTMLBox->isChecked() || MPAscii->isChecked()) return;
-    const auto lines = templates.ReadLines("beg_ptrn.htm");
-    if (!lines) return;
+void TForm1::warnOfTemplateCharset(const std::vector<std::string>& header) {
+    // The saved document is Windows-1251.
     std::string head;
-    for (const std::string& line : *lines) {
+    for (const std::string& line : header) {
         if (head.size() >= kPrescanBytes) break;
         head += line + "\r\n";
     }
-    const auto declared = FindCharsetDeclaration(head);
-    if (!declared || LabelNames(declared->label, Encoding::Windows1251)) return;
-    if (!warnedCharsets_.insert(declared->label).second) return;
+    const auto declared = ForeignDeclaration(head, options(), Encoding::Windows1251);
+    if (!declared || !warnedCharsets_.insert(declared->label).second) return;
     messages().errorBox(
         QString::fromUtf8("Шаблон beg_ptrn.htm объявляет кодировку «%1», а результат "
                           "сохраняется в Windows-1251: браузер прочтёт документ неверно. "

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/converted_lines.h"
 #include "engine/options.h"
@@ -29,10 +30,6 @@ class CheckBox;
 class ComboBox;
 class Memo;
 }  // namespace zorvane::platform
-
-namespace zorvane {
-class TemplateSource;
-}  // namespace zorvane
 
 namespace zorvane::app {
 
@@ -187,7 +184,7 @@ private:
     std::unique_ptr<WindowPlaces> places_;
     // A header declaring another charset than the saved document's is said
     // once per charset.
-    void warnOfTemplateCharset(const TemplateSource& templates);
+    void warnOfTemplateCharset(const std::vector<std::string>& header);
     std::set<std::string> warnedCharsets_;
 };
 

@@ -377,15 +377,15 @@ bool TemplatesFound(const Settings& settings, const TemplateFiles& templates, st
     return frame.complete;
 }
 
-// A header that declares another charset than the output's is the user's
-// own: it is used as it is, and the user is told.  Under --ascii every
-// ASCII-compatible declaration reads the output right.
+// A header that declares another charset than the output's: where, on
+// standard error.
 void WarnOfDeclaration(const Settings& settings, const TemplateFiles& templates,
                        std::ostream& err) {
-    if (!settings.conversion.HTMLBox || settings.conversion.MPAscii) return;
+    if (!settings.conversion.HTMLBox) return;
     const std::string head = templates.Head(kHeaderTemplate, kPrescanBytes);
-    const std::optional<CharsetDeclaration> declared = FindCharsetDeclaration(head);
-    if (!declared || LabelNames(declared->label, settings.to)) return;
+    const std::optional<CharsetDeclaration> declared =
+        ForeignDeclaration(head, settings.conversion, settings.to);
+    if (!declared) return;
     const std::string_view before = std::string_view(head).substr(0, declared->offset);
     const auto line = std::count(before.begin(), before.end(), '\n') + 1;
     const std::size_t lineStart = before.rfind('\n');

@@ -127,6 +127,15 @@ bool LabelNames(std::string_view label, Encoding encoding) {
     return encoding == Encoding::Utf8 ? named(kUtf8) : named(kCp1251);
 }
 
+std::optional<CharsetDeclaration> ForeignDeclaration(std::string_view head,
+                                                     const ConversionOptions& options,
+                                                     Encoding encoding) {
+    if (!options.HTMLBox || options.MPAscii) return std::nullopt;
+    auto declared = FindCharsetDeclaration(head);
+    if (declared && LabelNames(declared->label, encoding)) return std::nullopt;
+    return declared;
+}
+
 std::string_view CharsetLabel(Encoding encoding) {
     return encoding == Encoding::Utf8 ? "utf-8" : "windows-1251";
 }
