@@ -248,7 +248,7 @@ std::string SaveTargetName(std::string_view chosen, int filterEntry) {
 
 OpenedText OpenFileBytes(std::string_view bytes) {
     using detect::Charset;
-    const detect::Detection found = detect::Detect(bytes);
+    const detect::Detection found = detect::DetectFile(bytes);
     bytes.remove_prefix(found.markLength);
     std::string text;
     switch (found.charset) {

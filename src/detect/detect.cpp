@@ -329,20 +329,20 @@ bool IsControl(unsigned char b) {
 }
 
 Charset SingleByte(std::string_view sample) {
-    const auto high = static_cast<std::size_t>(std::count_if(sample.begin(), sample.end(), IsHigh));
-    const auto controls =
-        static_cast<std::size_t>(std::count_if(sample.begin(), sample.end(), [](char c) {
-            return IsControl(static_cast<unsigned char>(c));
-        }));
     // One letter over and over reads as some word in every page, and bytes
     // that never stand side by side make no word of two letters (the dashes
     // and quotes of a text in English): nothing to tell either way.
     std::array<bool, 128> seen{};
-    std::size_t distinct = 0;
+    std::size_t high = 0, distinct = 0, controls = 0;
     bool pair = false;
     for (std::size_t i = 0; i < sample.size(); ++i) {
-        if (!IsHigh(sample[i])) continue;
-        if (!std::exchange(seen[static_cast<unsigned char>(sample[i]) - 0x80], true)) ++distinct;
+        const auto b = static_cast<unsigned char>(sample[i]);
+        if (b < 0x80) {
+            controls += IsControl(b);
+            continue;
+        }
+        ++high;
+        if (!std::exchange(seen[b - 0x80], true)) ++distinct;
         pair = pair || (i + 1 < sample.size() && IsHigh(sample[i + 1]));
     }
     if (high < kFewestLetters || distinct < 2 || !pair ||
@@ -383,6 +383,19 @@ Detection Detect(std::string_view sample, bool complete) {
     }
     d.charset = ValidUtf8(sample, complete) ? Charset::Utf8 : SingleByte(sample);
     return d;
+}
+
+Detection DetectFile(std::string_view bytes) {
+    std::size_t from = 0;
+    const bool marked = bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
+                        bytes.starts_with("\xFE\xFF");
+    const bool wide = bytes.substr(0, kFileSample).find('\0') != std::string_view::npos;
+    if (!marked && !wide) {
+        const auto letter = std::find_if(bytes.begin(), bytes.end(), IsHigh);
+        from = static_cast<std::size_t>(letter - bytes.begin());
+    }
+    const std::string_view sample = bytes.substr(from, kFileSample);
+    return Detect(sample, from + sample.size() == bytes.size());
 }
 
 }  // namespace zorvane::detect

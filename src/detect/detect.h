@@ -64,4 +64,11 @@ struct Detection {
 //   Detect("\xCF\xD0\xC8\xC2\xC5\xD2").charset == Charset::Windows1251  (ПРИВЕТ)
 Detection Detect(std::string_view sample, bool complete = true);
 
+// Judges a whole file as an open of it does: a byte-order mark, or UTF-16
+// (a NUL), is looked for at its start; else the judging starts at its first
+// byte above ASCII, since ASCII before it tells nothing, and goes on for at
+// most kFileSample bytes.
+inline constexpr std::size_t kFileSample = std::size_t{64} << 10;
+Detection DetectFile(std::string_view bytes);
+
 }  // namespace zorvane::detect

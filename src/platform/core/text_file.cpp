@@ -2,18 +2,12 @@
 #include "platform/core/text_file.h"
 
 #include <QStringDecoder>
-#include <algorithm>
 
 namespace zorvane::platform {
 
 namespace {
 
 using detect::Charset;
-
-bool IsHigh(char c) { return static_cast<unsigned char>(c) >= 0x80; }
-
-// The detector's verdict settles well within this much text.
-constexpr std::size_t kSample = std::size_t{64} << 10;
 
 QString Decode(const char* codec, std::string_view bytes, bool* failed = nullptr) {
     QStringDecoder decoder(codec);
@@ -56,27 +50,8 @@ QString DecodeIn(Charset charset, std::string_view bytes, bool* failed = nullptr
     return Decode(codec, bytes, failed);
 }
 
-// What the detector is shown: a file's start where a mark or UTF-16 without
-// one (NULs) may be; else the text from its first letter, since ASCII before
-// it says nothing.
-std::string_view Sample(std::string_view bytes, bool* complete) {
-    std::size_t from = 0;
-    const bool marked = bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
-                        bytes.starts_with("\xFE\xFF");
-    const bool wide = bytes.substr(0, kSample).find('\0') != std::string_view::npos;
-    if (!marked && !wide) {
-        const auto letter = std::find_if(bytes.begin(), bytes.end(), IsHigh);
-        from = static_cast<std::size_t>(letter - bytes.begin());
-    }
-    const std::string_view sample = bytes.substr(from, kSample);
-    *complete = from + sample.size() == bytes.size();
-    return sample;
-}
-
 DecodedText Detected(std::string_view bytes) {
-    bool complete = false;
-    const std::string_view sample = Sample(bytes, &complete);
-    const detect::Detection d = detect::Detect(sample, complete);
+    const detect::Detection d = detect::DetectFile(bytes);
     if (d.ascii)
         return {QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())),
                 QStringLiteral("ASCII"), std::nullopt};
