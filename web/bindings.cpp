@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "page_session.h"
+#include "platform/files/save_name.h"
 
 namespace zorvane::web {
 
@@ -113,7 +114,8 @@ val OpenFile(const std::string& bytes) {
 }
 
 std::string SaveName(const std::string& chosen, int filterEntry) {
-    return SaveTargetName(chosen, filterEntry);
+    // The window's rules: a known extension stays, else the type chosen adds one.
+    return platform::SaveTargetName(chosen, filterEntry);
 }
 
 }  // namespace

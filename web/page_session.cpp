@@ -229,23 +229,6 @@ std::string PageSession::Windows1251() const {
     return Utf8ToWindows1251(text);
 }
 
-std::string SaveTargetName(std::string_view chosen, int filterEntry) {
-    for (const std::string_view known : {".htm", ".php", ".txt", ".html"}) {
-        if (chosen.ends_with(known)) return std::string(chosen);
-    }
-    std::string name(chosen);
-    switch (filterEntry) {
-        case 2:
-            return name + ".htm";
-        case 3:
-            return name + ".txt";
-        case 4:
-            return name + ".php";
-        default:
-            return name;
-    }
-}
-
 OpenedText OpenFileBytes(std::string_view bytes) {
     using detect::Charset;
     const detect::Detection found = detect::DetectFile(bytes);

@@ -98,11 +98,6 @@ private:
     std::vector<std::string> errors_;
 };
 
-// What the page's save names the download: a name that ends in ".htm",
-// ".php", ".txt" or ".html" (exact case) stays; otherwise the type chosen
-// decides: 1 "All Files" as typed, 2 + ".htm", 3 + ".txt", 4 + ".php".
-std::string SaveTargetName(std::string_view chosen, int filterEntry);
-
 // A file as the input pane takes it: decoded from the encoding the detector
 // finds (a byte-order mark dropped), up to its first NUL, as UTF-8.
 struct OpenedText {

@@ -11,6 +11,7 @@
 #include "engine/encoding.h"
 #include "engine/run.h"
 #include "platform/core/template_reader.h"
+#include "platform/files/save_name.h"
 #include "samples.h"
 
 namespace zorvane::web {
@@ -206,7 +207,7 @@ TEST(PageSaveName, KnownEndingsStayOtherwiseTheTypeDecides) {
                  {"htm", 2, "htm.htm"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.chosen) + " " + std::to_string(c.entry));
-        EXPECT_EQ(SaveTargetName(c.chosen, c.entry), c.name);
+        EXPECT_EQ(platform::SaveTargetName(c.chosen, c.entry), c.name);
     }
 }
 

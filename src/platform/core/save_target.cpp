@@ -8,20 +8,8 @@
 namespace zorvane::platform {
 
 QString SaveTargetName(const QString& chosen, int filterEntry) {
-    for (const QLatin1StringView known : {QLatin1StringView(".htm"), QLatin1StringView(".php"),
-                                          QLatin1StringView(".txt"), QLatin1StringView(".html")}) {
-        if (chosen.endsWith(known, Qt::CaseSensitive)) return chosen;
-    }
-    switch (filterEntry) {
-        case 2:
-            return chosen + QLatin1StringView(".htm");
-        case 3:
-            return chosen + QLatin1StringView(".txt");
-        case 4:
-            return chosen + QLatin1StringView(".php");
-        default:
-            return chosen;
-    }
+    return QString::fromStdString(
+        SaveTargetName(std::string_view(chosen.toStdString()), filterEntry));
 }
 
 SaveResult WriteOutputFile(const QString& path, std::string_view bytes) {

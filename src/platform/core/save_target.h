@@ -5,13 +5,11 @@
 
 #include <QString>
 
+#include "platform/files/save_name.h"
+
 namespace zorvane::platform {
 
-// The file name a save writes to.  A chosen name that already ends in ".htm",
-// ".php", ".txt" or ".html" (exact case) stays; otherwise the save dialog's
-// filter entry decides: 1 "All Files" as chosen, 2 + ".htm", 3 + ".txt",
-// 4 + ".php", any other entry as chosen.
-//   SaveTargetName("page", 2) == "page.htm", SaveTargetName("page.HTM", 2) == "page.HTM.htm"
+// SaveTargetName (platform/files/save_name.h) for the window's names.
 QString SaveTargetName(const QString& chosen, int filterEntry);
 
 enum class SaveResult { Saved, CannotCreate };
