@@ -23,27 +23,6 @@ constexpr LineKey kFrameKeys = LineKey{1} << 63;
 // so that turning decoding on or off replaces every line.
 constexpr LineKey kDecodedKeys = LineKey{1} << 62;
 
-// UTF-8 in Windows-1251; a character the code page lacks as a reference.
-std::string Utf8ToWindows1251(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const Utf8Char c = DecodeUtf8(text.substr(i));
-        if (c.length == 0) {  // not UTF-8: the page never makes such bytes
-            out += text[i++];
-            continue;
-        }
-        i += c.length;
-        const int byte = UnicodeToCp1251(c.cp);
-        if (byte < 0) {
-            out += "&#" + std::to_string(static_cast<unsigned long>(c.cp)) + ";";
-        } else {
-            out += static_cast<char>(byte);
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 void PageTemplates::Choose(std::string_view fileName, std::optional<std::string> bytes) {
@@ -219,14 +198,14 @@ std::string PageSession::Text() const {
 }
 
 std::string PageSession::Windows1251() const {
-    if (!decoding_) return Utf8ToWindows1251(Text());
+    if (!decoding_) return Utf8AsCp1251(Text());
     // The decoded lines again, this time keeping what the code page lacks.
     std::string text;
     for (std::size_t i = 0; i < LineCount(); ++i) {
         AppendDecoded(InputLine(i), DecodeCharset::Utf8Within1251(), text);
         text += "\r\n";
     }
-    return Utf8ToWindows1251(text);
+    return Utf8AsCp1251(text);
 }
 
 OpenedText OpenFileBytes(std::string_view bytes) {

@@ -26,21 +26,7 @@ std::string Decoded(std::string_view utf8, DecodeCharset charset) {
 std::string DecodedText(std::string_view utf8) { return Decoded(utf8, DecodeCharset::Utf8()); }
 
 std::string DecodedTextForSaving(std::string_view utf8) {
-    const std::string decoded = Decoded(utf8, DecodeCharset::Utf8Within1251());
-    std::string bytes;
-    for (std::size_t at = 0; at < decoded.size();) {
-        const Utf8Char c = DecodeUtf8(std::string_view(decoded).substr(at));
-        if (c.length == 0) {  // not UTF-8: the panes never hold such bytes
-            bytes += '?';
-            ++at;
-            continue;
-        }
-        const int b = UnicodeToCp1251(c.cp);
-        bytes += b >= 0 ? std::string(1, static_cast<char>(b))
-                        : "&#" + std::to_string(static_cast<unsigned long>(c.cp)) + ";";
-        at += c.length;
-    }
-    return bytes;
+    return Utf8AsCp1251(Decoded(utf8, DecodeCharset::Utf8Within1251()));
 }
 
 QString DecodedSaveFilter() { return QStringLiteral("Txt Files|*.txt|All Files|*.*"); }

@@ -99,4 +99,40 @@ std::string Cp1251ToUtf8(std::string_view bytes) {
     return out;
 }
 
+std::size_t AppendUtf8AsCp1251(std::string_view utf8, std::string& out) {
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        // Mostly ASCII (references, markup): passed on a run at a time.
+        std::size_t ascii = i;
+        while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) ++ascii;
+        if (ascii > i) {
+            out.append(utf8, i, ascii - i);
+            i = ascii;
+            continue;
+        }
+        const Utf8Char c = DecodeUtf8(utf8.substr(i));
+        if (c.length == 0) {
+            if (utf8.size() - i < 4) break;  // perhaps cut off by the piece's end
+            out += utf8[i++];
+            continue;
+        }
+        const int byte = UnicodeToCp1251(c.cp);
+        if (byte >= 0) {
+            out += static_cast<char>(byte);
+        } else {
+            out += "&#" + std::to_string(static_cast<unsigned long>(c.cp)) + ";";
+        }
+        i += c.length;
+    }
+    return i;
+}
+
+std::string Utf8AsCp1251(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    const std::size_t taken = AppendUtf8AsCp1251(utf8, out);
+    out.append(utf8.substr(taken));
+    return out;
+}
+
 }  // namespace zorvane

@@ -37,6 +37,15 @@ void AppendUtf8(std::string& out, char32_t cp);
 // Windows-1251 bytes as UTF-8.
 std::string Cp1251ToUtf8(std::string_view bytes);
 
+// UTF-8 as Windows-1251: a character the code page lacks as a numeric
+// reference of its code point (&#10003;), bytes that are not UTF-8 as they
+// are.  Appends to out and returns how much of utf8 it took: all of it but
+// what may be a character cut by its end, which a stream passes on with the
+// next piece.
+std::size_t AppendUtf8AsCp1251(std::string_view utf8, std::string& out);
+// The same for a whole text, whose last bytes go out as they are.
+std::string Utf8AsCp1251(std::string_view utf8);
+
 // The characters at the start of 16 bytes of UTF-8 that are ASCII or valid
 // two-byte sequences, the bulk of most text and all of Cyrillic: bit i of
 // starts for each that begins at byte i, size the bytes they take.  They end
