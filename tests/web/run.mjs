@@ -156,7 +156,8 @@ async function save(page, name, entry) {
     if (files.length === 1 && !files[0].endsWith('.crdownload')) {
       return {name: files[0], bytes: fs.readFileSync(path.join(dir, files[0]))};
     }
-    assert.ok(waited < 10000, `no download in ${dir}: ${files}`);
+    // A loaded machine (the whole suite at once) may take seconds to write one.
+    assert.ok(waited < 30000, `no download in ${dir}: ${files}`);
     await new Promise((r) => setTimeout(r, 20));
   }
 }
