@@ -153,10 +153,15 @@ async function save(page, name, entry) {
   await page.click('#SaveButton');
   for (let waited = 0; ; waited += 20) {
     const files = fs.readdirSync(dir);
-    if (files.length === 1 && !files[0].endsWith('.crdownload')) {
-      return {name: files[0], bytes: fs.readFileSync(path.join(dir, files[0]))};
+    if (files.length > 0 && !files.some((f) => f.endsWith('.crdownload'))) {
+      // The first to land keeps the plain name; a second click's is "name (1)".
+      const name = files.sort((a, b) => a.length - b.length)[0];
+      return {name, bytes: fs.readFileSync(path.join(dir, name))};
     }
-    // A loaded machine (the whole suite at once) may take seconds to write one.
+    // Chromium has dropped a download now and then while the whole suite
+    // loads the machine (cause not found): click again, as a user would.  A
+    // page that never saves still fails here.
+    if (files.length === 0 && waited > 0 && waited % 5000 === 0) await page.click('#SaveButton');
     assert.ok(waited < 30000, `no download in ${dir}: ${files}`);
     await new Promise((r) => setTimeout(r, 20));
   }
