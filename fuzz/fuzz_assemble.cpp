@@ -31,7 +31,7 @@
 
 #include "engine/assembler.h"
 #include "engine/encoding.h"
-#include "engine/out_lines.h"
+#include "engine/line_buffer.h"
 #include "fuzz_support.h"
 #include "html_reading.h"
 #include "platform/core/template_reader.h"

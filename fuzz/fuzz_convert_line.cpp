@@ -36,9 +36,9 @@
 #include "engine/convert_line.h"
 #include "engine/cp1251_runs.h"
 #include "engine/encoding.h"
-#include "engine/step_agreement.h"
 #include "fuzz_support.h"
 #include "html_reading.h"
+#include "support/step_agreement.h"
 
 namespace {
 

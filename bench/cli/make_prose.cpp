@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/prose.h"
+#include "support/prose.h"
 
 int main(int argc, char** argv) {
     const long megabytes = argc == 2 ? std::strtol(argv[1], nullptr, 10) : 0;

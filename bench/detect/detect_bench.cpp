@@ -7,7 +7,7 @@
 #include <string>
 
 #include "detect/detect.h"
-#include "engine/prose.h"
+#include "support/prose.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "engine/convert_line.h"
 #include "engine/decode.h"
-#include "prose.h"
+#include "support/prose.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "cli/utf8.h"
 #include "engine/convert_line.h"
 #include "engine/encoding.h"
-#include "engine/prose.h"
 #include "engine/run.h"
+#include "support/prose.h"
 
 namespace {
 

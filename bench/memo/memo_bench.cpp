@@ -17,9 +17,9 @@
 #include <type_traits>
 
 #include "engine/encoding.h"
-#include "engine/prose.h"
 #include "platform/core/codec.h"
 #include "platform/widgets/memo.h"
+#include "support/prose.h"
 
 namespace {
 

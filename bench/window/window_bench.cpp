@@ -34,11 +34,11 @@
 #include "app/fonts.h"
 #include "app/preview.h"
 #include "engine/encoding.h"
-#include "engine/prose.h"
 #include "heap_counter.h"
 #include "platform/core/codec.h"
 #include "platform/widgets/memo.h"
 #include "platform/widgets/option_boxes.h"
+#include "support/prose.h"
 
 using zorvane::app::FileChoice;
 using zorvane::app::TForm1;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/converted_lines.h"
+#include "engine/line_buffer.h"
 #include "engine/options.h"
-#include "engine/out_lines.h"
 
 QT_BEGIN_NAMESPACE
 class QAction;

@@ -7,7 +7,10 @@
 #include <cstring>
 
 #include "cli/failure.h"
-#include "engine/encoding.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #if defined(__x86_64__) && defined(__linux__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -37,6 +40,37 @@ Lead LeadOf(unsigned char b) {
     if (b == 0xF4) return {4, 0x80, 0x8F};  // above U+10FFFF
     if (b >= 0xF1 && b <= 0xF3) return {4, 0x80, 0xBF};
     return {0, 0, 0};
+}
+
+// How many of the 16 bytes at block, from the first, are ASCII or valid
+// two-byte sequences, the bulk of most text and all of Cyrillic.  The run
+// ends before the first byte that begins anything else: a longer sequence, a
+// byte that is not UTF-8, a sequence that the 16 bytes cut.
+std::size_t ShortUtf8Run(const unsigned char* block) {
+    std::uint32_t high, cont, lead2;
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+    // As signed bytes, 0x80..0xBF are -128..-65 and 0xC2..0xDF are -62..-33.
+    high = static_cast<std::uint32_t>(_mm_movemask_epi8(v));
+    cont = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(-64))));
+    lead2 = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(
+        _mm_cmpgt_epi8(v, _mm_set1_epi8(-63)), _mm_cmplt_epi8(v, _mm_set1_epi8(-32)))));
+#else
+    high = cont = lead2 = 0;
+    for (std::uint32_t i = 0; i < 16; ++i) {
+        const unsigned char b = block[i];
+        high |= std::uint32_t{b >= 0x80} << i;
+        cont |= std::uint32_t{b >= 0x80 && b <= 0xBF} << i;
+        lead2 |= std::uint32_t{b >= 0xC2 && b <= 0xDF} << i;
+    }
+#endif
+    // A continuation byte that does not follow a lead byte is one on its own;
+    // a lead byte without one after it begins a bad sequence, and so does one
+    // that the last byte is.
+    const std::uint32_t unmatched = (cont ^ (lead2 << 1)) & 0xFFFF;
+    const std::uint32_t bad = (high & ~cont & ~lead2) | (unmatched & cont) |
+                              ((unmatched & ~cont) >> 1) | (lead2 & 0x8000);
+    return static_cast<std::size_t>(std::countr_zero(bad | 0x10000));
 }
 
 #if defined(ZORVANE_WIDE_UTF8)
@@ -277,7 +311,7 @@ std::size_t Utf8Validator::Scan(const char* text, std::size_t n) {
     while (i < n) {
         // Most text is ASCII and two-byte characters: sixteen bytes at once.
         if (n - i >= 16) {
-            const std::size_t run = ClassifyShortUtf8(s + i, 16).size;
+            const std::size_t run = ShortUtf8Run(s + i);
             i += run;
             if (run != 0) continue;
         }

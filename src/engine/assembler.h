@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "encoding.h"
+#include "line_buffer.h"
 #include "options.h"
-#include "out_lines.h"
 
 namespace zorvane {
 

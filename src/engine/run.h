@@ -8,8 +8,8 @@
 
 #include "assembler.h"
 #include "converted_lines.h"
+#include "line_buffer.h"
 #include "options.h"
-#include "out_lines.h"
 
 namespace zorvane {
 

@@ -10,7 +10,7 @@
 
 #include "app/URLLabel.h"
 #include "app/Unit2.h"
-#include "platform/widgets/recording_messages.h"
+#include "support/recording_messages.h"
 
 using namespace zorvane::app;
 using zorvane::platform::RecordingMessages;

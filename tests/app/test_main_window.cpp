@@ -33,10 +33,10 @@
 #include "app/output_pane.h"
 #include "app/status_bar.h"
 #include "platform/core/codec.h"
-#include "platform/core/test_files.h"
 #include "platform/widgets/memo.h"
 #include "platform/widgets/option_boxes.h"
-#include "platform/widgets/recording_messages.h"
+#include "support/recording_messages.h"
+#include "support/test_files.h"
 
 using namespace zorvane::app;
 using zorvane::platform::RecordingMessages;

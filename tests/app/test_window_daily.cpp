@@ -31,10 +31,10 @@
 #include "app/recent_files.h"
 #include "app/window_state.h"
 #include "platform/core/codec.h"
-#include "platform/core/test_files.h"
 #include "platform/widgets/memo.h"
 #include "platform/widgets/option_boxes.h"
-#include "platform/widgets/recording_messages.h"
+#include "support/recording_messages.h"
+#include "support/test_files.h"
 
 using namespace zorvane::app;
 using zorvane::platform::RecordingMessages;

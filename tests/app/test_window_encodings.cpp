@@ -11,10 +11,10 @@
 #include "app/file_dialogs.h"
 #include "app/fonts.h"
 #include "app/status_bar.h"
-#include "platform/core/test_files.h"
 #include "platform/widgets/memo.h"
 #include "platform/widgets/option_boxes.h"
-#include "platform/widgets/recording_messages.h"
+#include "support/recording_messages.h"
+#include "support/test_files.h"
 
 using namespace zorvane::app;
 using zorvane::detect::Charset;

@@ -20,10 +20,10 @@
 #include "engine/run.h"
 #include "platform/core/codec.h"
 #include "platform/core/template_reader.h"
-#include "platform/core/test_files.h"
 #include "platform/widgets/memo.h"
 #include "platform/widgets/option_boxes.h"
-#include "platform/widgets/recording_messages.h"
+#include "support/recording_messages.h"
+#include "support/test_files.h"
 
 using zorvane::app::TForm1;
 using zorvane::platform::RecordingMessages;

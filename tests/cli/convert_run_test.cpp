@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/run_program.h"
-#include "engine/options_fixture.h"
 #include "engine/run.h"
-#include "engine/template_fixture.h"
-#include "platform/core/test_files.h"
+#include "run_program.h"
+#include "support/options_fixture.h"
+#include "support/template_fixture.h"
+#include "support/test_files.h"
 
 namespace zorvane::cli {
 namespace {

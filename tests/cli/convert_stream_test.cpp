@@ -11,10 +11,10 @@
 #include "cli/convert.h"
 #include "cli/failure.h"
 #include "cli/utf8.h"
-#include "engine/options_fixture.h"
 #include "engine/run.h"
-#include "engine/template_fixture.h"
+#include "support/options_fixture.h"
 #include "support/string_io.h"
+#include "support/template_fixture.h"
 
 namespace zorvane::cli {
 namespace {

@@ -11,10 +11,10 @@
 #include "cli/decode.h"
 #include "cli/failure.h"
 #include "engine/decode.h"
-#include "platform/core/test_files.h"
 #include "support/escaped.h"
 #include "support/line_by_line.h"
 #include "support/string_io.h"
+#include "support/test_files.h"
 
 namespace zorvane::cli {
 namespace {

@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "cli/run_program.h"
 #include "engine/charset_declaration.h"
 #include "engine/run.h"
-#include "engine/template_fixture.h"
-#include "platform/core/test_files.h"
+#include "run_program.h"
+#include "support/template_fixture.h"
+#include "support/test_files.h"
 
 namespace zorvane::cli {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/test_files.h"
+#include "support/test_files.h"
 
 namespace zorvane::cli {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/failure.h"
-#include "platform/core/test_files.h"
+#include "support/test_files.h"
 
 namespace zorvane::cli {
 namespace {

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "clients.h"
-#include "corpus.h"
 #include "engine/run.h"
-#include "page.h"
 #include "platform/core/template_reader.h"
-#include "platform/core/test_files.h"
 #include "show.h"
+#include "support/corpus.h"
+#include "support/page.h"
+#include "support/test_files.h"
 
 namespace zorvane::clients {
 namespace {

@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "corpus.h"
+#include "support/corpus.h"
 
 namespace zorvane::clients {
 namespace {

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "clients.h"
-#include "documents.h"
 #include "engine/decode.h"
 #include "engine/encoding.h"
-#include "page.h"
-#include "platform/core/test_files.h"
 #include "python_lines.h"
+#include "support/documents.h"
 #include "support/escaped.h"
+#include "support/page.h"
+#include "support/test_files.h"
 
 namespace zorvane::clients {
 namespace {

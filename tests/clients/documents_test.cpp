@@ -18,11 +18,11 @@
 #include <QString>
 
 #include "clients.h"
-#include "corpus.h"
-#include "documents.h"
-#include "page.h"
-#include "platform/core/test_files.h"
 #include "show.h"
+#include "support/corpus.h"
+#include "support/documents.h"
+#include "support/page.h"
+#include "support/test_files.h"
 
 namespace zorvane::clients {
 namespace {

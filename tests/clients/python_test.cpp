@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "clients.h"
-#include "corpus.h"
-#include "documents.h"
-#include "platform/core/test_files.h"
 #include "python_lines.h"
+#include "support/corpus.h"
+#include "support/documents.h"
 #include "support/escaped.h"
+#include "support/test_files.h"
 
 namespace zorvane::clients {
 namespace {

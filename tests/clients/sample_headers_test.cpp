@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "clients.h"
-#include "page.h"
-#include "platform/core/test_files.h"
+#include "support/page.h"
+#include "support/test_files.h"
 
 namespace zorvane::clients {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "corpus.h"
 #include "engine/options.h"
-#include "page.h"
+#include "support/corpus.h"
+#include "support/page.h"
 
 namespace zorvane::clients {
 

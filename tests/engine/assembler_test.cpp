@@ -3,8 +3,8 @@
 
 #include "engine/assembler.h"
 #include "engine/convert_line.h"
-#include "options_fixture.h"
-#include "template_fixture.h"
+#include "support/options_fixture.h"
+#include "support/template_fixture.h"
 
 namespace zorvane {
 namespace {

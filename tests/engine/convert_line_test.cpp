@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/convert_line.h"
-#include "options_fixture.h"
+#include "support/options_fixture.h"
 
 namespace zorvane {
 namespace {

@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "engine/run.h"
-#include "options_fixture.h"
-#include "template_fixture.h"
+#include "support/options_fixture.h"
+#include "support/template_fixture.h"
 
 namespace zorvane {
 namespace {

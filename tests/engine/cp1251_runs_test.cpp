@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/cp1251_runs.h"
-#include "step_agreement.h"
+#include "support/step_agreement.h"
 
 namespace zorvane {
 

@@ -8,8 +8,8 @@
 #include "engine/convert_line.h"
 #include "engine/converted_lines.h"
 #include "engine/run.h"
-#include "options_fixture.h"
-#include "template_fixture.h"
+#include "support/options_fixture.h"
+#include "support/template_fixture.h"
 
 namespace zorvane {
 namespace {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/run.h"
-#include "options_fixture.h"
-#include "template_fixture.h"
+#include "support/options_fixture.h"
+#include "support/template_fixture.h"
 
 namespace zorvane {
 namespace {

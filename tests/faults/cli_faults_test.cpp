@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "big_files.h"
-#include "platform/core/test_files.h"
 #include "small_tmpfs.h"
+#include "support/test_files.h"
 
 extern char** environ;
 

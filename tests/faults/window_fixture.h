@@ -19,9 +19,9 @@
 
 #include "app/Unit1.h"
 #include "app/file_dialogs.h"
-#include "platform/core/test_files.h"
 #include "platform/widgets/memo.h"
-#include "platform/widgets/recording_messages.h"
+#include "support/recording_messages.h"
+#include "support/test_files.h"
 
 namespace zorvane::faults {
 

@@ -29,9 +29,9 @@
 #include "app/command_line.h"
 #include "app/fonts.h"
 #include "big_files.h"
-#include "platform/core/test_files.h"
 #include "platform/widgets/option_boxes.h"
 #include "small_tmpfs.h"
+#include "support/test_files.h"
 #include "window_fixture.h"
 
 using namespace zorvane;

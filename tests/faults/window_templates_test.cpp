@@ -10,8 +10,8 @@
 
 #include "app/fonts.h"
 #include "big_files.h"
-#include "platform/core/test_files.h"
 #include "platform/widgets/option_boxes.h"
+#include "support/test_files.h"
 #include "window_fixture.h"
 
 using namespace zorvane;

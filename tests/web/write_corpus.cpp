@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "corpus.h"
-#include "documents.h"
 #include "engine/encoding.h"
+#include "support/corpus.h"
+#include "support/documents.h"
 
 namespace fs = std::filesystem;
 using namespace zorvane;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/core/app_paths.h"
-#include "test_files.h"
 #include "platform/files/folders.h"
+#include "support/test_files.h"
 
 namespace zorvane::platform {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "test_files.h"
+#include "support/test_files.h"
 
 namespace zorvane::platform {
 namespace {

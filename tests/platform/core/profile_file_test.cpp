@@ -16,7 +16,7 @@
 #include <random>
 #include <string>
 
-#include "test_files.h"
+#include "support/test_files.h"
 
 namespace zorvane::platform {
 namespace {

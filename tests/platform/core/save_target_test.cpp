@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "test_files.h"
+#include "support/test_files.h"
 
 namespace zorvane::platform {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "platform/widgets/guard.h"
 #include "platform/widgets/messages.h"
-#include "platform/widgets/recording_messages.h"
+#include "support/recording_messages.h"
 
 using namespace zorvane::platform;
 

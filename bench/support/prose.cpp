@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "engine/prose.h"
+#include "support/prose.h"
 
 #include <string_view>
 

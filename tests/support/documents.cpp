@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "documents.h"
+#include "support/documents.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "out_lines.h"
+#include "line_buffer.h"
 
 #include <cstring>
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "corpus.h"
+#include "support/corpus.h"
 
 #include <cstdint>
 #include <random>
 
-#include "page.h"
 #include "platform/core/codec.h"
+#include "support/page.h"
 
 namespace zorvane::clients {
 
