@@ -110,23 +110,27 @@ async function setOptions(page, options) {
   }, options, ALL_OPTIONS);
 }
 
+// The panes are editor views: their text is the view's, not the DOM's, which
+// holds only the lines in sight.
+const paneText = (id) => globalThis.ZorvaneEditor.EditorView.findFromDOM(document.getElementById(id))
+  .state.doc.toString();
+
+// As a paste over the whole input would.
 async function setInput(page, text) {
   await page.evaluate((text) => {
-    const memo = document.getElementById('InMemo');
-    memo.value = text;
-    memo.dispatchEvent(new InputEvent('input', {bubbles: true, inputType: 'insertFromPaste'}));
+    const view = globalThis.ZorvaneEditor.EditorView.findFromDOM(document.getElementById('InMemo'));
+    view.dispatch({changes: {from: 0, to: view.state.doc.length, insert: text}, userEvent: 'input.paste'});
   }, text);
 }
 
 // The output pane's text as the window would hold it: lines with CR LF.
 async function shown(page) {
-  const text = await page.$eval('#OutMemo', (el) =>
-    [...el.children].map((block) => block.textContent).join(''));
+  const text = await page.evaluate(paneText, 'OutMemo');
   return Buffer.from(text.replace(/\n/g, '\r\n'), 'utf8');
 }
 
 async function inputText(page) {
-  return page.$eval('#InMemo', (el) => el.value);
+  return page.evaluate(paneText, 'InMemo');
 }
 
 function describe(options) {
@@ -393,7 +397,7 @@ check('accessible: every control named, reached by Tab, readable at 200 % zoom a
   assert.ok(controls.length >= 20, `${controls.length} controls`);
   for (const n of controls) assert.ok(n.name?.value?.trim(), `a ${n.role.value} without a name`);
   // Tab alone reaches every control.
-  const focusable = await page.$$eval('button:not([hidden]), input:not([hidden]), select, textarea, #OutMemo',
+  const focusable = await page.$$eval('button:not([hidden]), input:not([hidden]), select, #InMemo, #OutMemo',
     (els) => els.filter((e) => !e.closest('dialog')).map((e) => e.id));
   const reached = new Set();
   await page.evaluate(() => document.activeElement.blur());
