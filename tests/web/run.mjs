@@ -212,7 +212,8 @@ check('"Из HTML в текст": typing decodes on every keystroke, the HTML co
   assert.deepEqual(disabled, HTML_CONTROLS.map(() => true), 'every control that shapes HTML is disabled');
   assert.equal(await page.$eval('#SaveType', (el) => el.value), '3', 'Txt Files chosen');
   await page.focus('#InMemo');
-  const typed = '&#1046;&#x416 &amp &notit; &copy5\n&#128&#0;&#xD800; &#x110000 ☃&#9731;&hearts;\n\n&lt&';
+  // A decoded line may hold breaks of its own (&#10;): the lines after it still land in place.
+  const typed = '&#1046;&#x416 &amp &notit; &copy5\nА&#10;Б&#xA;\n&#128&#0;&#xD800; &#x110000 ☃&#9731;&hearts;\n\n&lt&';
   for (const [i, c] of [...typed].entries()) {
     if (c === '\n') await page.keyboard.press('Enter'); else await page.keyboard.type(c);
     const sofar = [...typed].slice(0, i + 1).join('');
