@@ -205,6 +205,60 @@ check('typing: every keystroke converts, digits and semicolons after letters inc
   sameBytes(await shown(page), convert({}, await inputText(page)), 'after typing at the start');
 });
 
+// Presses key with modifiers held, as a user would.
+async function chord(page, modifiers, key) {
+  for (const m of modifiers) await page.keyboard.down(m);
+  await page.keyboard.press(key);
+  for (const m of [...modifiers].reverse()) await page.keyboard.up(m);
+}
+
+check('editing over several lines: typed over, split, joined, undone and redone, each converts as a whole run', async ({browser}) => {
+  const page = await openPage(browser);
+  const options = {ListBox: 1, SemiBox: 1};
+  await setOptions(page, options);
+  const original = 'Первая строка 1\nвторая; строка\n\nчетвёртая <b>Ж</b>\nпятая';
+  await setInput(page, original);
+  await page.focus('#InMemo');
+  const edits = [
+    ['a selection over three lines typed over', async () => {
+      await chord(page, ['Control'], 'Home');
+      await page.keyboard.press('ArrowDown');
+      await chord(page, ['Shift'], 'ArrowDown');
+      await chord(page, ['Shift'], 'ArrowDown');
+      await chord(page, ['Shift'], 'End');
+      await page.keyboard.type('Ё');
+    }],
+    ['a line split', async () => {
+      await page.keyboard.press('ArrowUp');
+      await page.keyboard.press('ArrowLeft');
+      await page.keyboard.press('Enter');
+    }],
+    ['undone', () => chord(page, ['Control'], 'KeyZ')],
+    ['redone', () => chord(page, ['Control', 'Shift'], 'KeyZ')],
+    ['the last line joined to the one before', async () => {
+      await chord(page, ['Control'], 'End');
+      await page.keyboard.press('Home');
+      await page.keyboard.press('Backspace');
+    }],
+    ['everything selected and deleted', async () => {
+      await chord(page, ['Control'], 'KeyA');
+      await page.keyboard.press('Delete');
+    }],
+    ['undone back to the first text', async () => {
+      for (let i = 0; i < 8 && (await inputText(page)) !== original; ++i) await chord(page, ['Control'], 'KeyZ');
+      assert.equal(await inputText(page), original);
+    }],
+  ];
+  let last = original;
+  for (const [what, edit] of edits) {
+    await edit();
+    const now = await inputText(page);
+    if (what !== 'undone back to the first text') assert.notEqual(now, last, `${what}: the text changed`);
+    last = now;
+    sameBytes(await shown(page), convert(options, now), what);
+  }
+});
+
 check('"Из HTML в текст": typing decodes on every keystroke, the HTML controls are off, a .txt is saved', async ({browser}) => {
   const page = await openPage(browser);
   await setOptions(page, {MPDecode: 1, HexBox: 1, ListBox: 1});
