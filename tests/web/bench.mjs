@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The web edition's speed, measured in Chromium (a benchmark, not a test):
 // how long a keystroke at 1 MB of input takes from the key to the painted
-// output, beside a bare textarea holding the same text, and how large the
-// page's files are compressed.
+// output, beside a bare editor view (the page's, converting nothing) and a
+// bare textarea holding the same text, and how large the page's files are
+// compressed.
 //   node tests/web/bench.mjs build/web/index.html [keystrokes]
 
 import fs from 'node:fs';
@@ -65,6 +66,11 @@ const placeInEditor = function place(text, at) {
     selection: {anchor: at}, scrollIntoView: true});
   view.focus();
 };
+const placeInBareView = function place(text, at) {
+  const view = globalThis.ZorvaneEditor.createPane(document.getElementById('pane'), {attributes: {}});
+  view.dispatch({changes: {from: 0, insert: text}, selection: {anchor: at}, scrollIntoView: true});
+  view.focus();
+};
 const placeInTextarea = function place(text, at) {
   const memo = document.querySelector('textarea');
   memo.value = text;
@@ -103,6 +109,18 @@ const started = Date.now();
 await page.click('#SemiBox');
 await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
 console.log(`page, "Вставлять ; между символами" at 1 MB (every line again): ${Date.now() - started} ms`);
+
+const bareView = await browser.newPage();
+await bareView.setViewport({width: 1280, height: 900});
+await bareView.setContent('<style>#pane{width:45%;height:90vh;display:flex}.cm-editor{flex:1}</style>' +
+  '<div id="pane"></div>');
+await bareView.addScriptTag({path: path.join(path.dirname(pageFile), 'editor.js')});
+{
+  const {times, handled} = await measure(bareView, placeInBareView, text, text.length >> 1);
+  console.log(`bare editor view, typing in the middle: key to paint ${summary(times)}; ` +
+    `key to handled ${summary(handled)}`);
+  await bareView.close();
+}
 
 for (const wrap of ['soft', 'off']) {
   const bare = await browser.newPage();
