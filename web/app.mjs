@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The page: the window's options and panes over the engine in engine.js
-// (PageEngine, built from web/page_session.cpp).  Every change of the input
-// or of an option converts again; the output pane gets only the lines that
-// changed, in blocks of lines, so that a keystroke costs little in a book.
+// (PageEngine, built from web/page_session.cpp) and the two editor views in
+// editor.js.  Every change of the input or of an option converts again; the
+// output view gets only the lines that changed, and both views lay out only
+// the lines in sight, so that a keystroke costs little in a book.
 
 const Module = await globalThis.ZorvaneEngine();
 const engine = new Module.PageEngine();
@@ -17,8 +18,20 @@ const STORAGE_KEY = 'zorvane.defaults';
 const MOST_FILE_BYTES = 16 * 1024 * 1024;
 const BLOCK_LINES = 64;
 
-const inMemo = $('InMemo');
-const outMemo = $('OutMemo');
+const {createPane} = globalThis.ZorvaneEditor;
+const inView = createPane($('InPane'), {
+  attributes: {id: 'InMemo', 'aria-labelledby': 'InCaption', spellcheck: 'false', autocorrect: 'off',
+    autocapitalize: 'off'},
+  onChange: (update) => {
+    spliceInput(update.startState.doc, update.state.doc, update.changes);
+    convert();
+  },
+});
+const outView = createPane($('OutPane'), {
+  readOnly: true,
+  attributes: {id: 'OutMemo', 'aria-labelledby': 'OutCaption', 'aria-describedby': 'OutHint',
+    'aria-readonly': 'true'},
+});
 const status = $('StatusBar1');
 
 function errorBox(message) {
@@ -30,52 +43,118 @@ function errorBox(message) {
 
 // --- Converting -----------------------------------------------------------
 
-const encoder = new TextEncoder();
-let blocks = [];  // the output pane's blocks: {count, el}, in order
-
-// The engine's lines [from, to) in blocks.  Counted by the engine, not by
-// '\n': a decoded line may hold a break of its own (&#10;).
-function blocksOf(from, to) {
-  const parts = [];
-  for (let at = from; at < to; at += BLOCK_LINES) {
-    const count = Math.min(BLOCK_LINES, to - at);
-    parts.push({count, text: engine.lines(at, at + count)});
+// array.splice(from, count, ...items), also for more items than a call takes
+// arguments (the lines of a whole file).
+function splice(array, from, count, items) {
+  if (items.length < 4096) {
+    array.splice(from, count, ...items);
+    return;
   }
-  return parts;
+  const tail = array.slice(from + count);
+  array.length = from;
+  for (const item of items) array.push(item);
+  for (const item of tail) array.push(item);
 }
 
-// Replaces the blocks that hold the changed lines by blocks of the new ones.
+const encoder = new TextEncoder();
+// How many lines of the output view each engine line takes: one, but a
+// decoded line may hold a break of its own (&#10;).
+const heights = [];
+let tallLines = 0;
+const breaksIn = (text) => text.split('\n').length - 1;
+const sum = (from, to) => {
+  let lines = 0;
+  for (let i = from; i < to; ++i) lines += heights[i];
+  return lines;
+};
+
+// The engine's lines [from, to) as text, with the height of each.
+function linesOf(from, to) {
+  const parts = [];
+  const sizes = [];
+  for (let at = from; at < to; at += BLOCK_LINES) {
+    const end = Math.min(to, at + BLOCK_LINES);
+    const block = engine.lines(at, end);
+    parts.push(block);
+    if (breaksIn(block) === end - at) {
+      for (let i = at; i < end; ++i) sizes.push(1);
+    } else {
+      for (let i = at; i < end; ++i) sizes.push(breaksIn(engine.lines(i, i + 1)));
+    }
+  }
+  return {text: parts.join(''), sizes};
+}
+
+// Replaces the output view's lines of the engine lines that changed.  The
+// view's text is the engine's lines, each followed by LF: its last line is
+// always the empty one after the last LF.
 function showEdit({from, removed, inserted}) {
   if (removed === 0 && inserted === 0) return;
-  let first = 0;
-  let start = 0;
-  while (first < blocks.length && start + blocks[first].count <= from) {
-    start += blocks[first].count;
-    ++first;
-  }
-  let last = first;
-  let end = start;
-  while (last < blocks.length && (end < from + removed || last === first)) {
-    end += blocks[last].count;
-    ++last;
-  }
-  const parts = blocksOf(start, end - removed + inserted);
-  const fresh = parts.map((part) => {
-    const el = document.createElement('div');
-    el.textContent = part.text;
-    return {count: part.count, el};
+  const first = tallLines === 0 ? from : sum(0, from);
+  const gone = tallLines === 0 ? removed : sum(from, from + removed);
+  const {text, sizes} = linesOf(from, from + inserted);
+  for (let i = from; i < from + removed; ++i) if (heights[i] !== 1) --tallLines;
+  for (const size of sizes) if (size !== 1) ++tallLines;
+  splice(heights, from, removed, sizes);
+  const doc = outView.state.doc;
+  outView.dispatch({changes: {from: doc.line(first + 1).from, to: doc.line(first + gone + 1).from,
+    insert: text}});
+}
+
+// The input's UTF-8 stays in the engine's buffer from edit to edit, and an
+// edit encodes only the lines it touched: encoding all of a book again took
+// more of a keystroke's time than converting it.
+const lineBytes = [0];  // the UTF-8 length of each input line, without its LF
+let inputBytes = 0;
+
+function lineStart(index) {
+  let at = index;
+  for (let i = 0; i < index; ++i) at += lineBytes[i];
+  return at;
+}
+
+function spliceInput(oldDoc, doc, changes) {
+  let fromA = -1;
+  let toA = 0;
+  let toB = 0;
+  changes.iterChangedRanges((a1, a2, b1, b2) => {
+    if (fromA < 0) fromA = a1;
+    toA = a2;
+    toB = b2;
   });
-  const before = last < blocks.length ? blocks[last].el : null;
-  for (const block of fresh) outMemo.insertBefore(block.el, before);
-  for (let i = first; i < last; ++i) blocks[i].el.remove();
-  blocks.splice(first, last - first, ...fresh);
+  if (fromA < 0) return;
+  const first = oldDoc.lineAt(fromA).number - 1;
+  const lastOld = oldDoc.lineAt(toA).number - 1;
+  const lastNew = doc.lineAt(toB).number - 1;
+  const start = lineStart(first);
+  let end = start + lastOld - first;
+  for (let i = first; i <= lastOld; ++i) end += lineBytes[i];
+
+  const lines = [];
+  let most = lastNew - first;
+  for (let i = first; i <= lastNew; ++i) {
+    lines.push(doc.line(i + 1).text);
+    most += lines.at(-1).length * 3;
+  }
+  const fresh = new Uint8Array(most);
+  const sizes = [];
+  let size = 0;
+  for (const [i, line] of lines.entries()) {
+    if (i > 0) fresh[size++] = 0x0a;
+    const {written} = encoder.encodeInto(line, fresh.subarray(size));
+    sizes.push(written);
+    size += written;
+  }
+  const total = inputBytes - (end - start) + size;
+  const buffer = engine.inputBuffer(Math.max(inputBytes, total));
+  buffer.copyWithin(start + size, end, inputBytes);
+  buffer.set(fresh.subarray(0, size), start);
+  splice(lineBytes, first, lastOld - first + 1, sizes);
+  inputBytes = total;
 }
 
 function convert() {
-  const text = inMemo.value;
-  const view = engine.inputBuffer(text.length * 3);
-  const {written} = encoder.encodeInto(text, view);
-  showEdit(engine.update(written));
+  showEdit(engine.update(inputBytes));
   const errors = engine.errors();
   for (const message of errors) errorBox(message);
 }
@@ -115,7 +194,6 @@ function reconvert() {
   convert();
 }
 
-inMemo.addEventListener('input', convert);
 for (const id of [...CHECK_BOXES, ...COMBO_BOXES]) $(id).addEventListener('change', reconvert);
 
 // --- Defaults in the browser's storage ------------------------------------
@@ -165,10 +243,14 @@ function clearOptions() {
 
 $('BitBtn2').addEventListener('click', saveDefaults);
 $('ClrBtn').addEventListener('click', clearOptions);
-$('ClrMemoBtn').addEventListener('click', () => {
-  inMemo.value = '';
-  convert();
-});
+// Replaces the input's whole text, which converts it; the caret at the start.
+function setInput(text) {
+  inView.dispatch({changes: {from: 0, to: inView.state.doc.length, insert: text},
+    selection: {anchor: 0}, scrollIntoView: true});
+}
+
+$('ClrMemoBtn').addEventListener('click', () => setInput(''));
+$('InCaption').addEventListener('click', () => inView.focus());
 
 // --- Files ----------------------------------------------------------------
 
@@ -194,10 +276,7 @@ $('OFDialog').addEventListener('change', async (event) => {
   }
   if (bytes.length === 0) return;  // an empty file changes nothing
   const opened = Module.openFile(bytes);
-  inMemo.value = opened.text;
-  inMemo.setSelectionRange(0, 0);
-  inMemo.scrollTop = 0;
-  convert();
+  setInput(opened.text);
   status.textContent = `${file.name}: ${opened.encoding}`;
   $('InMemo').dataset.encoding = opened.encoding;
 });
@@ -236,7 +315,7 @@ $('CopyResult').addEventListener('click', async () => {
     scratch.select();
     document.execCommand('copy');
     scratch.remove();
-    inMemo.focus();
+    inView.focus();
   }
   status.textContent = 'Результат скопирован.';
 });
@@ -270,12 +349,6 @@ $('SampleTemplates').addEventListener('click', () => {
 document.addEventListener('keydown', (event) => {
   if (!(event.ctrlKey || event.metaKey) || event.altKey) return;
   const key = event.key.toLowerCase();
-  // In the output pane, "select all" takes the output, not the whole page.
-  if ((key === 'a' || key === 'ф') && document.activeElement === outMemo) {
-    event.preventDefault();
-    getSelection().selectAllChildren(outMemo);
-    return;
-  }
   if (key === 'o' || key === 'щ') {
     event.preventDefault();
     $('OpenButton').click();
@@ -288,4 +361,4 @@ document.addEventListener('keydown', (event) => {
 loadDefaults();
 reconvert();
 document.documentElement.dataset.ready = 'true';
-inMemo.focus();
+inView.focus();

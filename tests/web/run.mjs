@@ -110,23 +110,27 @@ async function setOptions(page, options) {
   }, options, ALL_OPTIONS);
 }
 
+// The panes are editor views: their text is the view's, not the DOM's, which
+// holds only the lines in sight.
+const paneText = (id) => globalThis.ZorvaneEditor.EditorView.findFromDOM(document.getElementById(id))
+  .state.doc.toString();
+
+// As a paste over the whole input would.
 async function setInput(page, text) {
   await page.evaluate((text) => {
-    const memo = document.getElementById('InMemo');
-    memo.value = text;
-    memo.dispatchEvent(new InputEvent('input', {bubbles: true, inputType: 'insertFromPaste'}));
+    const view = globalThis.ZorvaneEditor.EditorView.findFromDOM(document.getElementById('InMemo'));
+    view.dispatch({changes: {from: 0, to: view.state.doc.length, insert: text}, userEvent: 'input.paste'});
   }, text);
 }
 
 // The output pane's text as the window would hold it: lines with CR LF.
 async function shown(page) {
-  const text = await page.$eval('#OutMemo', (el) =>
-    [...el.children].map((block) => block.textContent).join(''));
+  const text = await page.evaluate(paneText, 'OutMemo');
   return Buffer.from(text.replace(/\n/g, '\r\n'), 'utf8');
 }
 
 async function inputText(page) {
-  return page.$eval('#InMemo', (el) => el.value);
+  return page.evaluate(paneText, 'InMemo');
 }
 
 function describe(options) {
@@ -201,6 +205,60 @@ check('typing: every keystroke converts, digits and semicolons after letters inc
   sameBytes(await shown(page), convert({}, await inputText(page)), 'after typing at the start');
 });
 
+// Presses key with modifiers held, as a user would.
+async function chord(page, modifiers, key) {
+  for (const m of modifiers) await page.keyboard.down(m);
+  await page.keyboard.press(key);
+  for (const m of [...modifiers].reverse()) await page.keyboard.up(m);
+}
+
+check('editing over several lines: typed over, split, joined, undone and redone, each converts as a whole run', async ({browser}) => {
+  const page = await openPage(browser);
+  const options = {ListBox: 1, SemiBox: 1};
+  await setOptions(page, options);
+  const original = 'Первая строка 1\nвторая; строка\n\nчетвёртая <b>Ж</b>\nпятая';
+  await setInput(page, original);
+  await page.focus('#InMemo');
+  const edits = [
+    ['a selection over three lines typed over', async () => {
+      await chord(page, ['Control'], 'Home');
+      await page.keyboard.press('ArrowDown');
+      await chord(page, ['Shift'], 'ArrowDown');
+      await chord(page, ['Shift'], 'ArrowDown');
+      await chord(page, ['Shift'], 'End');
+      await page.keyboard.type('Ё');
+    }],
+    ['a line split', async () => {
+      await page.keyboard.press('ArrowUp');
+      await page.keyboard.press('ArrowLeft');
+      await page.keyboard.press('Enter');
+    }],
+    ['undone', () => chord(page, ['Control'], 'KeyZ')],
+    ['redone', () => chord(page, ['Control', 'Shift'], 'KeyZ')],
+    ['the last line joined to the one before', async () => {
+      await chord(page, ['Control'], 'End');
+      await page.keyboard.press('Home');
+      await page.keyboard.press('Backspace');
+    }],
+    ['everything selected and deleted', async () => {
+      await chord(page, ['Control'], 'KeyA');
+      await page.keyboard.press('Delete');
+    }],
+    ['undone back to the first text', async () => {
+      for (let i = 0; i < 8 && (await inputText(page)) !== original; ++i) await chord(page, ['Control'], 'KeyZ');
+      assert.equal(await inputText(page), original);
+    }],
+  ];
+  let last = original;
+  for (const [what, edit] of edits) {
+    await edit();
+    const now = await inputText(page);
+    if (what !== 'undone back to the first text') assert.notEqual(now, last, `${what}: the text changed`);
+    last = now;
+    sameBytes(await shown(page), convert(options, now), what);
+  }
+});
+
 check('"Из HTML в текст": typing decodes on every keystroke, the HTML controls are off, a .txt is saved', async ({browser}) => {
   const page = await openPage(browser);
   await setOptions(page, {MPDecode: 1, HexBox: 1, ListBox: 1});
@@ -208,7 +266,8 @@ check('"Из HTML в текст": typing decodes on every keystroke, the HTML co
   assert.deepEqual(disabled, HTML_CONTROLS.map(() => true), 'every control that shapes HTML is disabled');
   assert.equal(await page.$eval('#SaveType', (el) => el.value), '3', 'Txt Files chosen');
   await page.focus('#InMemo');
-  const typed = '&#1046;&#x416 &amp &notit; &copy5\n&#128&#0;&#xD800; &#x110000 ☃&#9731;&hearts;\n\n&lt&';
+  // A decoded line may hold breaks of its own (&#10;): the lines after it still land in place.
+  const typed = '&#1046;&#x416 &amp &notit; &copy5\nА&#10;Б&#xA;\n&#128&#0;&#xD800; &#x110000 ☃&#9731;&hearts;\n\n&lt&';
   for (const [i, c] of [...typed].entries()) {
     if (c === '\n') await page.keyboard.press('Enter'); else await page.keyboard.type(c);
     const sofar = [...typed].slice(0, i + 1).join('');
@@ -393,7 +452,7 @@ check('accessible: every control named, reached by Tab, readable at 200 % zoom a
   assert.ok(controls.length >= 20, `${controls.length} controls`);
   for (const n of controls) assert.ok(n.name?.value?.trim(), `a ${n.role.value} without a name`);
   // Tab alone reaches every control.
-  const focusable = await page.$$eval('button:not([hidden]), input:not([hidden]), select, textarea, #OutMemo',
+  const focusable = await page.$$eval('button:not([hidden]), input:not([hidden]), select, #InMemo, #OutMemo',
     (els) => els.filter((e) => !e.closest('dialog')).map((e) => e.id));
   const reached = new Set();
   await page.evaluate(() => document.activeElement.blur());
