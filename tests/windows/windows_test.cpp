@@ -84,6 +84,14 @@ TEST(WindowsConvert, ReadsAPipeAndWritesBytesAsTheyAre) {
                                 "' --lf > '" + (io / "out").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(ReadBytes(io / "out"), "&#1071\n&#1071\n");
+
+    // A reader that stops early is named for what it did.
+    WriteBytes(io / "big", std::string(std::size_t{8} << 20, '\xDF'));
+    const std::string early = "'" + std::string(ZORVANE_CONVERT) + "' '" + (io / "big").string() +
+                              "' 2> '" + (io / "err").string() + "' | head -c 1 > /dev/null";
+    EXPECT_EQ(std::system(early.c_str()), 0);  // the status of head
+    EXPECT_EQ(ReadBytes(io / "err"),
+              "zorvane-convert: cannot write standard output: Broken pipe\n");
 }
 
 // Each SIMD step the processor has, as the engine chooses them at run time,

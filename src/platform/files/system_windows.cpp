@@ -59,7 +59,32 @@ std::ptrdiff_t ReadAt(int fd, char* buffer, std::size_t size, std::int64_t offse
 }
 
 std::ptrdiff_t WriteSome(int fd, const char* bytes, std::size_t size) {
-    return ::_write(fd, bytes, Clamped(size));
+    // By the system's own call: the C library reports a pipe whose reader has
+    // gone as an invalid argument, and sometimes with no reason at all.
+    const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    DWORD written = 0;
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return -1;
+    }
+    if (::WriteFile(handle, bytes, Clamped(size), &written, nullptr)) return written;
+    switch (::GetLastError()) {
+        case ERROR_NO_DATA:
+        case ERROR_BROKEN_PIPE:
+        case ERROR_PIPE_NOT_CONNECTED:
+            errno = EPIPE;
+            break;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            errno = ENOSPC;
+            break;
+        case ERROR_ACCESS_DENIED:
+            errno = EACCES;
+            break;
+        default:
+            errno = EIO;
+    }
+    return -1;
 }
 
 bool IsRegularFile(int fd) {
