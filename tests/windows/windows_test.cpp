@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+// With the scratch files it runs the program in.
 #include "cli/run_program.h"
-#include "platform/core/test_files.h"
 
 namespace zorvane::cli {
 namespace {
