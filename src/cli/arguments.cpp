@@ -11,6 +11,7 @@
 #include "cli/decode.h"
 #include "cli/failure.h"
 #include "cli/help.h"
+#include "platform/files/system.h"
 
 namespace zorvane::cli {
 
@@ -32,6 +33,8 @@ Invocation ParseArguments(int argc, const char* const* argv,
     CLI::App app("Converts Cyrillic text into HTML character references.", kProgramName);
     // A flag takes no value: --hex=9 is a usage error, not "on".
     app.option_defaults()->disable_flag_override();
+    // The same options on Windows: "/x" is a file at the drive's root, no option.
+    app.allow_windows_style_options(false);
     app.set_help_flag("-h,--help", "display this help and exit")->group(kProgramGroup);
     app.set_version_flag("-V,--version", std::string(kProgramName) + " " ZORVANE_VERSION,
                          "output version information and exit")
@@ -174,7 +177,7 @@ Invocation ParseArguments(int argc, const char* const* argv,
     if (templateDir.empty()) {
         s.templateDir = defaultTemplateDirs;
     } else {
-        s.templateDir = {templateDir};
+        s.templateDir = {platform::PathFromUtf8(templateDir)};
     }
     if (s.output == "-") s.output.clear();
     return {std::move(s), kExitOk};
@@ -182,8 +185,7 @@ Invocation ParseArguments(int argc, const char* const* argv,
 
 std::filesystem::path ProgramDirectory(const char* argv0) {
     std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) return exe.parent_path();
+    if (const auto exe = platform::RunningProgram(); !exe.empty()) return exe.parent_path();
     const auto guess = std::filesystem::absolute(argv0 ? argv0 : "", ec);
     return ec ? std::filesystem::path(".") : guess.parent_path();
 }

@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "cli/byte_io.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "cli/failure.h"
+#include "platform/files/system.h"
 
 namespace zorvane::cli {
 
@@ -19,12 +17,16 @@ std::string SystemError(const std::string& what) { return what + ": " + std::str
 
 InputFile::InputFile(const std::string& path) : name_(path == "-" ? "standard input" : path) {
     if (path == "-") return;
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) throw Failure(kExitFailure, SystemError("cannot open " + path));
+    fd_ = platform::OpenForReading(platform::PathFromUtf8(path));
+    // A folder opens on Linux and fails at the read; the message is the same
+    // where it cannot be opened.
+    if (fd_ < 0)
+        throw Failure(kExitFailure,
+                      SystemError((errno == EISDIR ? "cannot read " : "cannot open ") + path));
 }
 
 InputFile::~InputFile() {
-    if (fd_ > 0) ::close(fd_);
+    if (fd_ > 0) platform::CloseFile(fd_);
 }
 
 std::size_t InputFile::Read(char* buffer, std::size_t size) {
@@ -32,7 +34,7 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
     // chunks, and the converter works best on large blocks.
     std::size_t got = 0;
     while (got < size) {
-        const ssize_t n = ::read(fd_, buffer + got, size - got);
+        const std::ptrdiff_t n = platform::ReadSome(fd_, buffer + got, size - got);
         if (n < 0) {
             if (errno == EINTR) continue;
             throw Failure(kExitFailure, SystemError("cannot read " + name_));
@@ -45,7 +47,8 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
 
 void StandardOutput::Write(std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        const std::ptrdiff_t n =
+            platform::WriteSome(platform::kStandardOutputFd, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) continue;
             throw Failure(kExitFailure, SystemError("cannot write standard output"));

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/convert.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
@@ -27,6 +25,7 @@
 #include "cli/text_input.h"
 #include "cli/utf8.h"
 #include "engine/charset_declaration.h"
+#include "platform/files/system.h"
 
 namespace zorvane::cli {
 
@@ -273,19 +272,7 @@ void Pipeline::Join() {
 
 }  // namespace
 
-unsigned UsableCores() {
-    for (int cpus = 1024; cpus <= (1 << 20); cpus *= 2) {
-        cpu_set_t* set = CPU_ALLOC(cpus);
-        if (set == nullptr) break;
-        const std::size_t size = CPU_ALLOC_SIZE(cpus);
-        const bool got = sched_getaffinity(0, size, set) == 0;
-        const int count = got ? CPU_COUNT_S(size, set) : 0;
-        CPU_FREE(set);
-        if (got) return static_cast<unsigned>(std::max(count, 1));
-        if (errno != EINVAL) break;  // EINVAL: more CPUs than the set holds
-    }
-    return std::max(std::thread::hardware_concurrency(), 1u);
-}
+unsigned UsableCores() { return platform::UsableProcessors(); }
 
 StreamShape DefaultShape() {
     const unsigned cores = UsableCores();
@@ -361,7 +348,8 @@ int Reported(std::ostream& err, const std::function<void()>& run) {
 
 std::string Joined(const std::vector<std::filesystem::path>& folders) {
     std::string all;
-    for (const auto& folder : folders) all += (all.empty() ? "" : ", ") + folder.string();
+    for (const auto& folder : folders)
+        all += (all.empty() ? "" : ", ") + platform::Utf8FromPath(folder);
     return all.empty() ? "no folder" : all;
 }
 
@@ -391,8 +379,8 @@ void WarnOfDeclaration(const Settings& settings, const TemplateFiles& templates,
     const std::size_t lineStart = before.rfind('\n');
     const std::size_t column =
         declared->offset - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
-    err << kProgramName << ": " << templates.PathOf(kHeaderTemplate).string() << ":" << line << ":"
-        << column << ": warning: the template declares charset " << declared->label
+    err << kProgramName << ": " << platform::Utf8FromPath(templates.PathOf(kHeaderTemplate)) << ":"
+        << line << ":" << column << ": warning: the template declares charset " << declared->label
         << ", the output is " << CharsetLabel(settings.to) << "; the template is used as it is\n";
 }
 
@@ -401,19 +389,20 @@ void WarnOfDeclaration(const Settings& settings, const TemplateFiles& templates,
 std::optional<std::string> OutputNames(const Settings& settings,
                                        std::vector<std::string>& outputs) {
     namespace fs = std::filesystem;
-    if (std::error_code ec; !fs::is_directory(settings.outputDir, ec)) {
+    using platform::PathFromUtf8;
+    if (std::error_code ec; !fs::is_directory(PathFromUtf8(settings.outputDir), ec)) {
         return settings.outputDir + " is no folder to write to";
     }
     std::map<std::string, std::string> seen;  // output to input
     for (const std::string& input : settings.inputs) {
-        fs::path name = fs::path(input).stem();
+        fs::path name = PathFromUtf8(input).stem();
         name += settings.conversion.PhpBox ? ".php" : ".htm";
-        const std::string output = (fs::path(settings.outputDir) / name).string();
+        const std::string output = platform::Utf8FromPath(PathFromUtf8(settings.outputDir) / name);
         const auto [at, added] = seen.emplace(output, input);
         if (!added) return input + " and " + at->second + " would both be written to " + output;
         for (const std::string& other : settings.inputs) {
             std::error_code ec;
-            if (other != input && fs::equivalent(output, other, ec)) {
+            if (other != input && fs::equivalent(PathFromUtf8(output), PathFromUtf8(other), ec)) {
                 return "the output of " + input + ", " + output + ", is the input " + other;
             }
         }

@@ -70,10 +70,16 @@ const char* const kFooter =
     "TYPE is unordered (the default) or ordered.\n"
     "\n"
     "Templates:\n"
+#if defined(_WIN32)
+    "  Without --template-dir, each template is looked for beside the program\n"
+    "  alone when Zorvane.ini is there, else first in %APPDATA%\\zorvane, then in\n"
+    "  the program's folder, which holds a sample of each.  With --to=utf-8, each\n"
+#else
     "  Without --template-dir, each template is looked for where the window\n"
     "  looks: beside the program when Zorvane.ini is there, else first in\n"
     "  $XDG_CONFIG_HOME/zorvane (~/.config/zorvane), then in the installed\n"
     "  share/zorvane, which holds a sample of each.  With --to=utf-8, each\n"
+#endif
     "  folder's utf-8 subfolder comes before it: the installed one holds a\n"
     "  sample that declares UTF-8.  A template that declares another charset\n"
     "  than the output's is used as it is, with a warning.\n"

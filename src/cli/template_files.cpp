@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "cli/template_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "cli/document_output.h"
 #include "cli/failure.h"
+#include "platform/files/system.h"
 #include "platform/files/template_reader.h"
 
 namespace zorvane::cli {
@@ -29,12 +26,12 @@ std::filesystem::path TemplateFiles::PathOf(std::string_view fileName) const {
 }
 
 TemplateFiles::~TemplateFiles() {
-    for (const auto& [name, fd] : open_) ::close(fd);
+    for (const auto& [name, fd] : open_) platform::CloseFile(fd);
 }
 
 std::optional<std::vector<std::string>> TemplateFiles::ReadLines(std::string_view fileName) const {
     if (const auto known = open_.find(fileName); known != open_.end()) {
-        ::close(known->second);
+        platform::CloseFile(known->second);
         open_.erase(known);
     }
     const std::filesystem::path path = PathOf(fileName);
@@ -45,13 +42,12 @@ std::optional<std::vector<std::string>> TemplateFiles::ReadLines(std::string_vie
             missing_.emplace_back(fileName);
         return std::nullopt;
     };
-    struct stat st {};
-    if (fileName.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return missing();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    std::error_code ec;
+    if (fileName.empty() || !std::filesystem::is_regular_file(path, ec)) return missing();
+    const int fd = platform::OpenForReading(path, true);
     if (fd < 0) return missing();
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (!platform::IsRegularFile(fd)) {
+        platform::CloseFile(fd);
         return missing();
     }
     open_.emplace(std::string(fileName), fd);
@@ -64,8 +60,8 @@ std::string TemplateFiles::Head(std::string_view fileName, std::size_t size) con
     std::string head(size, '\0');
     std::size_t got = 0;
     while (got < size) {
-        const ssize_t n =
-            ::pread(file->second, head.data() + got, size - got, static_cast<off_t>(got));
+        const std::ptrdiff_t n = platform::ReadAt(file->second, head.data() + got, size - got,
+                                                  static_cast<std::int64_t>(got));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;  // a read error shows again, and is reported, in Stream
         got += static_cast<std::size_t>(n);
@@ -95,11 +91,12 @@ void TemplateFiles::Stream(std::string_view fileName, const ConversionOptions& o
     };
     std::string block(std::size_t{1} << 16, '\0');
     while (!splitter.ended()) {
-        const ssize_t n = ::read(file->second, block.data(), block.size());
+        const std::ptrdiff_t n = platform::ReadSome(file->second, block.data(), block.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw Failure(kExitFailure, "cannot read the template " + PathOf(fileName).string() +
-                                            ": " + std::strerror(errno));
+            throw Failure(kExitFailure, "cannot read the template " +
+                                            platform::Utf8FromPath(PathOf(fileName)) + ": " +
+                                            std::strerror(errno));
         }
         if (n == 0) break;
         splitter.Feed(std::string_view(block.data(), static_cast<std::size_t>(n)), sink);

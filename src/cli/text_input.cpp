@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "cli/text_input.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "cli/failure.h"
+#include "platform/files/system.h"
 
 namespace zorvane::cli {
 
@@ -44,8 +44,11 @@ TextInput::TextInput(std::vector<std::string> names, const InputCharset& from, E
     // once can tell; a FIFO is left alone, since opening it twice would
     // lose its writer.
     for (const std::string& name : names_) {
-        struct stat st {};
-        if (name == "-" || (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode))) continue;
+        std::error_code ec;
+        const auto status = std::filesystem::status(platform::PathFromUtf8(name), ec);
+        if (name == "-" ||
+            (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)))
+            continue;
         InputFile probe(name);
     }
 

@@ -224,8 +224,8 @@ TEST(ZorvaneConvert, ExitStatusSaysWhatWentWrong) {
          {"--html-header", "--to=utf-8", "--template-dir", empty},
          "\xDF",
          1,
-         "zorvane-convert: template beg_ptrn.htm not found in " + empty + "/utf-8, " + empty +
-             "\n"},
+         "zorvane-convert: template beg_ptrn.htm not found in " + ProgramPath(empty, "utf-8") +
+             ", " + empty + "\n"},
         {"unknown option", {"--bold"}, "", 2, "zorvane-convert: ..."},
         {"bad alignment", {"--list-align=middle"}, "", 2, "zorvane-convert: ..."},
         {"a second file that cannot be opened, before any output",

@@ -226,7 +226,7 @@ TEST(ZorvaneConvertOutputDir, ConvertsEachFileOnItsOwn) {
         {"--output-dir=" + out.string(), path("one.txt"), path("two.md"), path("sub/one.text")});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "zorvane-convert: " + path("sub/one.text") + " and " + path("one.txt") +
-                         " would both be written to " + (out / "one.htm").string() + "\n");
+                         " would both be written to " + ProgramPath(out, "one.htm") + "\n");
     EXPECT_EQ(CountEntries(out), 0u);
 
     r = RunProgram({"--output-dir=" + path("none"), path("one.txt")});
@@ -265,7 +265,7 @@ TEST(ZorvaneConvertHeader, DeclaresTheOutputsCharset) {
     const Result r = RunProgram(mine, "\xC6");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, header + "&#1046\r\n</html>\r\n");
-    EXPECT_EQ(r.err, "zorvane-convert: " + (dir / "beg_ptrn.htm").string() +
+    EXPECT_EQ(r.err, "zorvane-convert: " + ProgramPath(dir.path(), "beg_ptrn.htm") +
                          ":2:16: warning: the template declares charset koi8-r, the output is "
                          "windows-1251; the template is used as it is\n");
     // No warning where the declaration is true, or where there is none.

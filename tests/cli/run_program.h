@@ -8,12 +8,27 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/test_files.h"
 
 namespace zorvane::cli {
+
+// tests/windows runs these tests against zorvane-convert.exe under wine,
+// which joins a folder and a name with a backslash.
+#if defined(ZORVANE_CONVERT_WINDOWS)
+inline constexpr char kProgramSeparator = '\\';
+#else
+inline constexpr char kProgramSeparator = '/';
+#endif
+
+// dir and name joined as the program under test joins them in its messages.
+inline std::string ProgramPath(const std::filesystem::path& dir, std::string_view name) {
+    return dir.string() + kProgramSeparator + std::string(name);
+}
 
 struct Result {
     int status = -1;

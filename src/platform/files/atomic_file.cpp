@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "platform/files/atomic_file.h"
 
+#include <cstring>
+#include <utility>
+
+// FileError is the same everywhere; the Windows calls are in atomic_file_windows.cpp.
+#if !defined(_WIN32)
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -12,11 +17,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <utility>
 
+#include "platform/files/temp_names.h"
+#endif
+
 namespace zorvane::platform {
+#if !defined(_WIN32)
 namespace {
 
 std::string DirectoryOf(const std::string& path) {
@@ -36,32 +44,19 @@ void SyncDirectory(const std::string& dir) {
     ::close(fd);
 }
 
-// The one naming rule of temporary files: "<base>.new-<pid>-<n>" in dir.
-std::string TempPrefix(const std::string& base) { return base + ".new-"; }
-
 std::string TempName(const std::string& dir, const std::string& base, unsigned attempt) {
-    return dir + "/" + TempPrefix(base) + std::to_string(::getpid()) + "-" +
-           std::to_string(attempt);
+    return dir + "/" + temp_names::Leaf(base, ::getpid(), attempt);
 }
 
-constexpr unsigned kMostNameAttempts = 100;
+constexpr unsigned kMostNameAttempts = temp_names::kMostAttempts;
 
 // A writer killed while its temporary file had a name leaves it behind; the
 // next writer of the same target removes every one whose writer is gone.
 void RemoveLeftovers(const std::string& dir, const std::string& base) {
-    const std::string prefix = TempPrefix(base);
     DIR* const listing = ::opendir(dir.c_str());
     if (!listing) return;
     while (const dirent* entry = ::readdir(listing)) {
-        const std::string_view name = entry->d_name;
-        if (!name.starts_with(prefix)) continue;
-        const std::string_view rest = name.substr(prefix.size());
-        const std::size_t dash = rest.find('-');
-        if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size() ||
-            rest.find_first_not_of("0123456789-") != std::string_view::npos ||
-            rest.find('-', dash + 1) != std::string_view::npos)
-            continue;
-        const long pid = std::strtol(std::string(rest.substr(0, dash)).c_str(), nullptr, 10);
+        const long pid = temp_names::WriterOf(entry->d_name, base);
         if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
             ::unlinkat(::dirfd(listing), entry->d_name, 0);
     }
@@ -196,6 +191,7 @@ int WriteAll(int fd, std::string_view bytes, off_t at) {
 }
 
 }  // namespace
+#endif
 
 std::string FileError::English() const {
     const std::string reason = code != 0 ? std::strerror(code) : "";
@@ -225,6 +221,14 @@ AtomicFile::AtomicFile(std::string nativePath) : path_(std::move(nativePath)) {}
 
 AtomicFile::~AtomicFile() { discard(); }
 
+bool AtomicFile::fail(std::string* error, FileError::Step step, int code) {
+    error_ = {step, code, path_};
+    if (error) *error = error_.English();
+    discard();
+    return false;
+}
+
+#if !defined(_WIN32)
 void AtomicFile::discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -234,13 +238,6 @@ void AtomicFile::discard() {
     spillFd_ = -1;
     spilled_ = 0;
     std::string().swap(held_);
-}
-
-bool AtomicFile::fail(std::string* error, FileError::Step step, int code) {
-    error_ = {step, code, path_};
-    if (error) *error = error_.English();
-    discard();
-    return false;
 }
 
 bool AtomicFile::open(std::string* error) {
@@ -414,6 +411,7 @@ bool AtomicFile::commit(std::string* error) {
     SyncDirectory(DirectoryOf(target_));
     return true;
 }
+#endif
 
 bool WriteFileAtomically(const std::string& nativePath, std::string_view bytes,
                          std::string* error) {

@@ -50,7 +50,8 @@ struct FileError {
 // target itself has been read in full; at commit the file is first grown to
 // its new size, so a full disk shows while every old byte is still there,
 // then overwritten, cut to size and synced, with SIGTERM, SIGINT and SIGHUP
-// held from the growing to the sync.  Only SIGKILL or a power loss during that overwrite can leave a mix.
+// held from the growing to the sync.  Only SIGKILL or a power loss during that overwrite can leave
+// a mix.
 //
 // The path is the system's own bytes, passed on unchanged.
 class AtomicFile {
@@ -97,7 +98,6 @@ private:
 };
 
 // open, write and commit in one.
-bool WriteFileAtomically(const std::string& nativePath, std::string_view bytes,
-                         std::string* error);
+bool WriteFileAtomically(const std::string& nativePath, std::string_view bytes, std::string* error);
 
 }  // namespace zorvane::platform

@@ -7,15 +7,29 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/files/system.h"
+
 namespace zorvane::platform {
 namespace {
 
+#if defined(_WIN32)
+// The environment in UTF-16, the only form that holds every name.
+std::optional<std::string> Variable(const wchar_t* name) {
+    const wchar_t* value = ::_wgetenv(name);
+    return value ? std::optional<std::string>(Utf8FromPath(value)) : std::nullopt;
+}
+
+bool IsAbsolute(const std::optional<std::string>& path) {
+    return path && PathFromUtf8(*path).is_absolute();
+}
+#else
 std::optional<std::string> Variable(const char* name) {
     const char* value = std::getenv(name);
     return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
 bool IsAbsolute(const std::optional<std::string>& path) { return path && path->starts_with('/'); }
+#endif
 
 // An XDG home: the variable when it is absolute, else below HOME.
 std::optional<std::string> XdgHome(const std::optional<std::string>& variable,
@@ -35,13 +49,26 @@ std::string Own(const std::string& folder) { return CleanPath(folder + "/" + kOw
 }  // namespace
 
 XdgEnvironment XdgEnvironment::Current() {
+#if defined(_WIN32)
+    // Where Windows programs keep their settings: %APPDATA%\zorvane.  The
+    // data folder is the program's own (DataFolders), so there is no other.
+    return {std::nullopt, Variable(L"APPDATA"), std::nullopt, std::nullopt};
+#else
     return {Variable("HOME"), Variable("XDG_CONFIG_HOME"), Variable("XDG_DATA_HOME"),
             Variable("XDG_DATA_DIRS")};
+#endif
 }
 
 std::string CleanPath(const std::string& path) {
-    std::string clean = std::filesystem::path(path).lexically_normal().string();
+    std::string clean = Utf8FromPath(PathFromUtf8(path).lexically_normal());
+#if defined(_WIN32)
+    // Either slash ends a folder's name there, but "C:\\" stays the root.
+    while (clean.size() > 1 && (clean.back() == '/' || clean.back() == '\\') &&
+           !clean.ends_with(":\\"))
+        clean.pop_back();
+#else
     while (clean.size() > 1 && clean.back() == '/') clean.pop_back();
+#endif
     return clean;
 }
 
@@ -68,8 +95,8 @@ std::vector<std::string> DataDirs(const XdgEnvironment& env) {
 }
 
 bool IsPortable(const std::string& programDir) {
-    struct stat st {};
-    return ::stat((programDir + "/" + kSettingsFileName).c_str(), &st) == 0;
+    std::error_code ec;
+    return std::filesystem::exists(PathFromUtf8(programDir) / kSettingsFileName, ec);
 }
 
 std::optional<std::string> SettingsFile(const std::string& programDir, const XdgEnvironment& env) {
@@ -80,21 +107,38 @@ std::optional<std::string> SettingsFile(const std::string& programDir, const Xdg
 }
 
 std::vector<std::string> DataFolders(const std::string& programDir, const XdgEnvironment& env) {
+#if defined(_WIN32)
+    // A Windows program is unpacked as one folder, its samples beside it.
+    (void)env;
+    return {CleanPath(programDir)};
+#else
     std::vector<std::string> folders{Own(programDir + "/../share")};
     if (const std::optional<std::string> home = DataHome(env)) AddOnce(folders, Own(*home));
     for (const std::string& dir : DataDirs(env)) AddOnce(folders, Own(dir));
     return folders;
+#endif
 }
 
 std::vector<std::filesystem::path> TemplateFolders(const std::string& programDir,
                                                    const XdgEnvironment& env) {
-    if (IsPortable(programDir)) return {programDir};
+    if (IsPortable(programDir)) return {PathFromUtf8(programDir)};
     std::vector<std::filesystem::path> folders;
-    if (const std::optional<std::string> config = ConfigHome(env)) folders.emplace_back(Own(*config));
-    for (const std::string& folder : DataFolders(programDir, env)) folders.emplace_back(folder);
+    if (const std::optional<std::string> config = ConfigHome(env))
+        folders.push_back(PathFromUtf8(Own(*config)));
+    for (const std::string& folder : DataFolders(programDir, env))
+        folders.push_back(PathFromUtf8(folder));
     return folders;
 }
 
+#if defined(_WIN32)
+int MakeFolders(const std::string& path) {
+    // Each new folder takes the access list of its parent, as Windows users expect.
+    std::error_code ec;
+    std::filesystem::create_directories(PathFromUtf8(path), ec);
+    if (ec) return ec.value();
+    return std::filesystem::is_directory(PathFromUtf8(path), ec) ? 0 : ENOTDIR;
+}
+#else
 int MakeFolders(const std::string& path) {
     for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string folder = path.substr(0, slash);
@@ -105,5 +149,6 @@ int MakeFolders(const std::string& path) {
     if (::stat(path.c_str(), &st) != 0) return errno;
     return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 }
+#endif
 
 }  // namespace zorvane::platform
