@@ -22,6 +22,7 @@
 #include <cmath>
 #include <filesystem>
 #include <tuple>
+#include <variant>
 
 #include "Unit2.h"
 #include "decode_mode.h"
@@ -77,8 +78,6 @@ using platform::guarded;
 using platform::messages;
 
 constexpr const char* kDefaultFont = "MS Sans Serif";
-constexpr const char* kCheckSection = "CheckBoxes";
-constexpr const char* kComboSection = "ComboBoxes";
 constexpr int kMinPaneWidth = 30;
 
 std::string Bytes(const QString& text) { return platform::EncodeCp1251(text); }
@@ -638,27 +637,52 @@ void TForm1::FontBoxChange() {
 void TForm1::SizeBoxChange() {
     const int index = SizeBox->selectedIndex();
     if (index < 0) return;
+    setInputFontSize(index);
+}
+
+std::array<StoredControl, 16> TForm1::storedControls() const {
+    using enum Stored;
+    return {{{"InHtmlBox", Flag, InHtmlBox},
+             {"PhpBox", Flag, PhpBox},
+             {"HTMLBox", Flag, HTMLBox},
+             {"SemiBox", Flag, SemiBox},
+             {"HexBox", Flag, HexBox},
+             {"ParBox", Flag, ParBox},
+             {"ListBox", Flag, ListBox},
+             {"MPAscii", Flag, MPAscii},
+             {"MPDecode", Flag, MPDecode},
+             {"MPWrap", Flag, MPWrap, StoredFlag(true)},  // the input pane wraps unless told not to
+             {"MPHtml5", Flag, MPHtml5},
+             {"PAlignBox", Index, PAlignBox},
+             {"LAlignBox", Index, LAlignBox},
+             {"LTypeBox", Index, LTypeBox},
+             {"SizeBox", FontSize, SizeBox},
+             {"FontBox", FontName, FontBox}}};
+}
+
+namespace {
+
+bool IsOn(const StoredControl& stored) {
+    if (auto* const* box = std::get_if<CheckBox*>(&stored.control)) return (*box)->isChecked();
+    return std::get<QAction*>(stored.control)->isChecked();
+}
+
+void SetOn(const StoredControl& stored, bool on) {
+    if (auto* const* box = std::get_if<CheckBox*>(&stored.control)) {
+        (*box)->setChecked(on);
+    } else {
+        std::get<QAction*>(stored.control)->setChecked(on);
+    }
+}
+
+ComboBox* BoxOf(const StoredControl& stored) { return std::get<ComboBox*>(stored.control); }
+
+}  // namespace
+
+void TForm1::setInputFontSize(int index) {
     QFont f = InMemo->font();
     f.setPointSize(SizeBox->itemText(index).toInt());
     InMemo->setFont(f);
-}
-
-std::array<std::pair<CheckBox*, const char*>, 7> TForm1::optionCheckBoxes() const {
-    // In the order the defaults are loaded, saved and reset; the keys are the names.
-    return {{{InHtmlBox, "InHtmlBox"},
-             {PhpBox, "PhpBox"},
-             {HTMLBox, "HTMLBox"},
-             {SemiBox, "SemiBox"},
-             {HexBox, "HexBox"},
-             {ParBox, "ParBox"},
-             {ListBox, "ListBox"}}};
-}
-
-std::array<TForm1::MenuOption, 4> TForm1::menuOptions() const {
-    return {{{MPAscii, "MPAscii", false},
-             {MPDecode, "MPDecode", false},
-             {MPWrap, "MPWrap", true},
-             {MPHtml5, "MPHtml5", false}}};
 }
 
 void TForm1::LoadDefaults() {
@@ -669,49 +693,48 @@ void TForm1::LoadDefaults() {
         messages().errorBox(QString::fromUtf8("Ошибка при попытке обращения к ini файлу!"));
         return;
     }
+    const auto stored = storedControls();
     // A file too large to read is said so once; the window then starts with
     // the built-in defaults, as without a settings file.
     bool readable = true;
     try {
-        ini->readString(kCheckSection, "InHtmlBox", "");
+        ini->readString(SectionOf(stored.front().kind), stored.front().key, "");
     } catch (const platform::ProfileReadError& e) {
         messages().errorBox(QString::fromUtf8(e.what()));
         readable = false;
     }
-    const auto readInteger = [&](const char* section, const char* key, int fallback) {
-        return readable ? ini->readInteger(section, key, fallback) : fallback;
+    const auto readInteger = [&](const StoredControl& c) {
+        return readable ? ini->readInteger(SectionOf(c.kind), c.key, c.fallback) : c.fallback;
     };
 
-    for (const auto& [box, key] : optionCheckBoxes())
-        box->setChecked(readInteger(kCheckSection, key, 0) != 0);
-    for (const MenuOption& option : menuOptions())
-        option.action->setChecked(readInteger(kCheckSection, option.key, option.reset ? -1 : 0) !=
-                                  0);
-
-    const std::pair<ComboBox*, const char*> combos[] = {
-        {PAlignBox, "PAlignBox"}, {LAlignBox, "LAlignBox"}, {LTypeBox, "LTypeBox"}};
-    for (const auto& [box, key] : combos) {
-        const int index = readInteger(kComboSection, key, 0);
-        box->selectIndex(index >= 0 && index < box->count() ? index : 0);
-    }
-
-    while (FontBox->count() > 0 && FontBox->itemText(0).startsWith(u'@')) FontBox->removeItem(0);
-
-    const QString fontName =
-        readable ? platform::DecodeCp1251(ini->readString(kComboSection, "FontBox", kDefaultFont))
-                 : QString::fromLatin1(kDefaultFont);
-    selectFontItem(fontName);
-    setInputFontName(fontName);
-    if (FontBox->selectedIndex() < 0) selectDefaultFontItem();
-
-    const int size = readInteger(kComboSection, "SizeBox", 0);
-    if (size >= 0 && size < SizeBox->count()) {
-        SizeBox->selectIndex(size);
-        QFont f = InMemo->font();
-        f.setPointSize(SizeBox->itemText(size).toInt());
-        InMemo->setFont(f);
-    } else {
-        SizeBox->selectIndex(0);
+    // In the list's order; the font size, set before the font's name,
+    // ends the same either way.
+    for (const StoredControl& c : stored) {
+        switch (c.kind) {
+            case Stored::Flag:
+                SetOn(c, LoadedFlag(readInteger(c)));
+                break;
+            case Stored::Index:
+                BoxOf(c)->selectIndex(LoadedIndex(readInteger(c), BoxOf(c)->count()).value_or(0));
+                break;
+            case Stored::FontSize: {
+                const auto size = LoadedIndex(readInteger(c), BoxOf(c)->count());
+                BoxOf(c)->selectIndex(size.value_or(0));
+                if (size) setInputFontSize(*size);
+                break;
+            }
+            case Stored::FontName: {
+                while (FontBox->count() > 0 && FontBox->itemText(0).startsWith(u'@'))
+                    FontBox->removeItem(0);
+                const QString fontName = readable ? platform::DecodeCp1251(ini->readString(
+                                                        SectionOf(c.kind), c.key, kDefaultFont))
+                                                  : QString::fromLatin1(kDefaultFont);
+                selectFontItem(fontName);
+                setInputFontName(fontName);
+                if (FontBox->selectedIndex() < 0) selectDefaultFontItem();
+                break;
+            }
+        }
     }
 }
 
@@ -728,21 +751,24 @@ void TForm1::BitBtn2Click() {
         platform::ProfileFile ini(settingsPath());
         // One replacement of the whole file, at the flush: never a mix of old and new.
         ini.beginUpdate();
-        for (const auto& [box, key] : optionCheckBoxes()) {
-            ini.writeInteger(kCheckSection, key, box->isChecked() ? -1 : 0);
+        for (const StoredControl& c : storedControls()) {
+            const char* section = SectionOf(c.kind);
+            switch (c.kind) {
+                case Stored::Flag:
+                    ini.writeInteger(section, c.key, StoredFlag(IsOn(c)));
+                    break;
+                case Stored::Index:
+                case Stored::FontSize:
+                    ini.writeInteger(section, c.key, BoxOf(c)->selectedIndex());
+                    break;
+                case Stored::FontName: {
+                    const int font = BoxOf(c)->selectedIndex();
+                    ini.writeString(section, c.key,
+                                    font < 0 ? std::string() : Bytes(BoxOf(c)->itemText(font)));
+                    break;
+                }
+            }
         }
-        for (const MenuOption& option : menuOptions())
-            ini.writeInteger(kCheckSection, option.key, option.action->isChecked() ? -1 : 0);
-        const std::pair<ComboBox*, const char*> combos[] = {{PAlignBox, "PAlignBox"},
-                                                            {LAlignBox, "LAlignBox"},
-                                                            {LTypeBox, "LTypeBox"},
-                                                            {SizeBox, "SizeBox"}};
-        for (const auto& [box, key] : combos) {
-            ini.writeInteger(kComboSection, key, box->selectedIndex());
-        }
-        const int font = FontBox->selectedIndex();
-        ini.writeString(kComboSection, "FontBox",
-                        font < 0 ? std::string() : Bytes(FontBox->itemText(font)));
         ini.flush();
     } catch (const platform::ProfileWriteError&) {
         messages().errorBox(QString::fromUtf8("Ошибка записи в ini файл!"));
@@ -750,11 +776,22 @@ void TForm1::BitBtn2Click() {
 }
 
 void TForm1::ClrBtnClick() {
-    for (const auto& [box, key] : optionCheckBoxes()) box->setChecked(false);
-    for (const MenuOption& option : menuOptions()) option.action->setChecked(option.reset);
-    for (ComboBox* box : {PAlignBox, LAlignBox, LTypeBox, SizeBox}) box->selectIndex(0);
-    selectDefaultFontItem();
-    setInputFontName(QString::fromLatin1(kDefaultFont));
+    // What a missing key would load, except that the font keeps its size.
+    for (const StoredControl& c : storedControls()) {
+        switch (c.kind) {
+            case Stored::Flag:
+                SetOn(c, LoadedFlag(c.fallback));
+                break;
+            case Stored::Index:
+            case Stored::FontSize:
+                BoxOf(c)->selectIndex(c.fallback);
+                break;
+            case Stored::FontName:
+                selectDefaultFontItem();
+                setInputFontName(QString::fromLatin1(kDefaultFont));
+                break;
+        }
+    }
     const int count = InMemo->lineCount();
     InMemo->appendLine("");
     InMemo->deleteLine(count);
