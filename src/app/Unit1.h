@@ -150,6 +150,7 @@ protected:
 
 private:
     void createActions();
+    void createControls();  // the tool bar's and the option panel's, from one table
     void createOptionPanel();
     void createPanes();
     void createToolBar();
