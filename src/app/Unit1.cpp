@@ -921,12 +921,12 @@ void TForm1::MPDecodeClick() {
     Reconvert();
 }
 
-void TForm1::MECutClick() { platform::SendClipboardCommand(this, platform::ClipboardCommand::Cut); }
+void TForm1::MECutClick() { platform::sendClipboardCommand(this, platform::ClipboardCommand::Cut); }
 void TForm1::MECopyClick() {
-    platform::SendClipboardCommand(this, platform::ClipboardCommand::Copy);
+    platform::sendClipboardCommand(this, platform::ClipboardCommand::Copy);
 }
 void TForm1::MEPasteClick() {
-    platform::SendClipboardCommand(this, platform::ClipboardCommand::Paste);
+    platform::sendClipboardCommand(this, platform::ClipboardCommand::Paste);
 }
 
 void TForm1::MFExitClick() {
