@@ -7,9 +7,9 @@
 
 namespace zorvane::platform {
 
-LoadedFile ReadInputFile(const QString& path, qint64 mostBytes) {
+LoadedFile ReadInputFile(const QString& path, std::uintmax_t mostBytes) {
     if (path.isEmpty()) return {LoadedFile::Status::CannotOpen, {}};
-    CappedRead read = ReadCapped(NativePath(path), static_cast<std::uintmax_t>(mostBytes));
+    CappedRead read = ReadCapped(NativePath(path), mostBytes);
     switch (read.status) {
         case CappedRead::Status::NotOpened:
             return {LoadedFile::Status::CannotOpen, {}};

@@ -180,7 +180,7 @@ namespace {
 // The file's bytes; nothing when it is missing, no regular file, or cannot be
 // read at all.
 std::optional<std::string> ReadAll(const QString& path) {
-    CappedRead read = ReadCapped(NativePath(path), static_cast<std::uintmax_t>(kMostProfileBytes));
+    CappedRead read = ReadCapped(NativePath(path));
     if (read.status == CappedRead::Status::TooLarge)
         throw ProfileReadError(TooLargeMessage(path.toStdString()));
     if (read.status != CappedRead::Status::Read) return std::nullopt;
