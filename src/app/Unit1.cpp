@@ -22,6 +22,8 @@
 #include <cmath>
 #include <filesystem>
 #include <tuple>
+#include <type_traits>
+#include <variant>
 
 #include "Unit2.h"
 #include "decode_mode.h"
@@ -77,8 +79,6 @@ using platform::guarded;
 using platform::messages;
 
 constexpr const char* kDefaultFont = "MS Sans Serif";
-constexpr const char* kCheckSection = "CheckBoxes";
-constexpr const char* kComboSection = "ComboBoxes";
 constexpr int kMinPaneWidth = 30;
 
 std::string Bytes(const QString& text) { return platform::EncodeCp1251(text); }
@@ -100,16 +100,104 @@ private:
     ProgressBar& progress_;
 };
 
-template <class Widget>
-Widget* Place(Widget* widget, int left, int top, int width, int height) {
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
-
 QGroupBox* UntitledGroup(QWidget* parent) {
     auto* box = new QGroupBox(parent);
     box->setFlat(false);
     return box;
+}
+
+// The window keeps the fixed geometry it was drawn with.  The sizes that the
+// layouts do not give: the bars' heights, the client area at start, the
+// input pane's width in it.
+constexpr int kToolBarHeight = 25;
+constexpr int kOptionPanelHeight = 145;
+constexpr int kStatusBarHeight = 19;
+constexpr QSize kClientSize(592, 381);
+constexpr int kInputPaneWidth = 393;
+constexpr int kSplitterHandleWidth = 3;
+
+// The controls of the tool bar and the option panel, in the order they are
+// made: the member that holds each (none for a separator line), its parent,
+// its rectangle in the parent and its caption.
+using ControlMember = std::variant<std::monostate, QToolButton * TForm1::*, ComboBox * TForm1::*,
+                                   QGroupBox * TForm1::*, QLabel * TForm1::*, CheckBox * TForm1::*,
+                                   QPushButton * TForm1::*>;
+using ParentMember = std::variant<QWidget * TForm1::*, QGroupBox * TForm1::*>;
+
+struct Control {
+    ControlMember member;
+    ParentMember parent;
+    QRect rect;
+    const char* caption = nullptr;
+};
+
+constexpr Control kControls[] = {
+    {&TForm1::OpenButton, &TForm1::ToolBar1, {0, 0, 33, 25}},
+    {&TForm1::SaveButton, &TForm1::ToolBar1, {33, 0, 33, 25}},
+    {std::monostate(), &TForm1::ToolBar1, {68, 3, 2, 19}},
+    {&TForm1::CutButton, &TForm1::ToolBar1, {73, 0, 33, 25}},
+    {&TForm1::CopyButton, &TForm1::ToolBar1, {106, 0, 33, 25}},
+    {&TForm1::PasteButton, &TForm1::ToolBar1, {139, 0, 33, 25}},
+    {&TForm1::CopyResultButton, &TForm1::ToolBar1, {172, 0, 33, 25}},
+    {std::monostate(), &TForm1::ToolBar1, {207, 3, 2, 19}},
+    {&TForm1::SizeBox, &TForm1::ToolBar1, {212, 2, 56, 21}},
+    {std::monostate(), &TForm1::ToolBar1, {271, 3, 2, 19}},
+    {&TForm1::FontBox, &TForm1::ToolBar1, {276, 2, 145, 21}},
+
+    {&TForm1::GroupBox0, &TForm1::GroupBox3, {8, 15, 153, 90}},
+    {&TForm1::InputText, &TForm1::GroupBox0, {25, 9, 105, 17}, "Кодировка Win1251"},
+    {&TForm1::InHtmlBox, &TForm1::GroupBox0, {8, 30, 113, 17}, "Исходный HTML"},
+    {&TForm1::PhpBox, &TForm1::GroupBox0, {8, 47, 97, 17}, "Как php скрипт"},
+    {&TForm1::HTMLBox, &TForm1::GroupBox0, {8, 64, 137, 17}, "Доб. HTML заголовок"},
+    {&TForm1::SemiBox, &TForm1::GroupBox3, {176, 16, 185, 17}, "Вставлять ; между символами"},
+    {&TForm1::HexBox, &TForm1::GroupBox3, {176, 32, 177, 17}, "Шестнадцатиричные символы"},
+    {&TForm1::GroupBox4, &TForm1::GroupBox3, {168, 48, 185, 57}},
+    {&TForm1::ParBox, &TForm1::GroupBox4, {8, 8, 145, 17}, "Оформлять как абзац"},
+    {&TForm1::StaticText3, &TForm1::GroupBox4, {8, 35, 27, 17}, "Align"},
+    {&TForm1::PAlignBox, &TForm1::GroupBox4, {56, 32, 121, 21}},
+    {&TForm1::GroupBox5, &TForm1::GroupBox3, {360, 16, 225, 89}},
+    {&TForm1::ListBox, &TForm1::GroupBox5, {8, 8, 161, 17}, "Как список"},
+    {&TForm1::StaticText4, &TForm1::GroupBox5, {16, 35, 27, 17}, "Align"},
+    {&TForm1::LAlignBox, &TForm1::GroupBox5, {80, 32, 137, 21}},
+    {&TForm1::StaticText2, &TForm1::GroupBox5, {11, 60, 62, 17}, "Вид списка"},
+    {&TForm1::LTypeBox, &TForm1::GroupBox5, {80, 56, 137, 21}},
+    {&TForm1::ClrBtn, &TForm1::GroupBox3, {8, 110, 153, 25}, "Очистить критерии"},
+    {&TForm1::ClrMemoBtn, &TForm1::GroupBox3, {192, 110, 161, 25}, "Очистить поле ввода"},
+    {&TForm1::BitBtn2, &TForm1::GroupBox3, {432, 110, 153, 25}, "Сохранить умолчания"},
+};
+
+template <class Member>
+struct PointeeOf;
+template <class Widget>
+struct PointeeOf<Widget * TForm1::*> {
+    using type = Widget;
+};
+
+// One control of a row, by the kind its member holds.
+template <class Widget>
+Widget* MakeControl(QWidget* parent, const char* caption) {
+    const QString text = QString::fromUtf8(caption);
+    if constexpr (std::is_same_v<Widget, QToolButton>) {
+        auto* button = new QToolButton(parent);
+        button->setAutoRaise(true);
+        button->setIconSize(QSize(16, 16));
+        button->setFocusPolicy(Qt::NoFocus);  // the clipboard commands act on the control in use
+        return button;
+    } else if constexpr (std::is_same_v<Widget, QGroupBox>) {
+        return UntitledGroup(parent);
+    } else if constexpr (std::is_same_v<Widget, QLabel>) {
+        return new QLabel(text, parent);
+    } else if constexpr (std::is_same_v<Widget, CheckBox>) {
+        auto* box = new CheckBox(parent);
+        box->setText(text);
+        return box;
+    } else if constexpr (std::is_same_v<Widget, QPushButton>) {
+        auto* button = new QPushButton(text, parent);
+        button->setAutoDefault(false);
+        return button;
+    } else {
+        return new Widget(parent);
+    }
 }
 
 }  // namespace
@@ -122,6 +210,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setFont(windowFont);
 
     createActions();
+    createControls();
     createToolBar();
     createOptionPanel();
     createPanes();
@@ -149,7 +238,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     TextSaveDialog =
         std::make_unique<FileDialog>(this, FileDialog::Kind::Save, DecodedSaveFilter());
 
-    resize(592, 381 + MainMenu1->sizeHint().height());
+    resize(kClientSize.width(), kClientSize.height() + MainMenu1->sizeHint().height());
 }
 
 TForm1::~TForm1() = default;
@@ -199,89 +288,59 @@ void TForm1::createActions() {
     MHAbout = action("&About...");
 }
 
-void TForm1::createToolBar() {
+void TForm1::createControls() {
     ToolBar1 = new QWidget(this);
-    ToolBar1->setFixedHeight(25);
-    auto button = [this](int left, QAction* action) {
-        auto* b = Place(new QToolButton(ToolBar1), left, 0, 33, 25);
-        b->setDefaultAction(action);
-        b->setAccessibleName(action->toolTip());
-        b->setAutoRaise(true);
-        b->setIconSize(QSize(16, 16));
-        b->setFocusPolicy(Qt::NoFocus);  // the clipboard commands act on the control in use
-        return b;
-    };
-    auto separator = [this](int left, int width) {
-        auto* line = Place(new QFrame(ToolBar1), left + width / 2 - 1, 3, 2, 19);
-        line->setFrameShape(QFrame::VLine);
-        line->setFrameShadow(QFrame::Sunken);
-    };
-    OpenButton = button(0, MFopen);
-    SaveButton = button(33, MFSave);
-    separator(66, 7);
-    CutButton = button(73, MECut);
-    CopyButton = button(106, MECopy);
-    PasteButton = button(139, MEPaste);
-    CopyResultButton = button(172, MECopyResult);
-    separator(205, 7);
-    SizeBox = Place(new ComboBox(ToolBar1), 212, 2, 56, 21);
+    ToolBar1->setFixedHeight(kToolBarHeight);
+    Panel1 = new QWidget(this);
+    Panel1->setFixedHeight(kOptionPanelHeight);
+    auto* panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    GroupBox3 = UntitledGroup(Panel1);
+    panelLayout->addWidget(GroupBox3);
+
+    for (const Control& row : kControls) {
+        QWidget* parent =
+            std::visit([this](auto member) -> QWidget* { return this->*member; }, row.parent);
+        QWidget* made = std::visit(
+            [&](auto member) -> QWidget* {
+                if constexpr (std::is_same_v<decltype(member), std::monostate>) {
+                    auto* line = new QFrame(parent);
+                    line->setFrameShape(QFrame::VLine);
+                    line->setFrameShadow(QFrame::Sunken);
+                    return line;
+                } else {
+                    using Widget = typename PointeeOf<decltype(member)>::type;
+                    return this->*member = MakeControl<Widget>(parent, row.caption);
+                }
+            },
+            row.member);
+        made->setGeometry(row.rect);
+    }
+}
+
+void TForm1::createToolBar() {
+    for (auto [button, action] :
+         {std::pair{OpenButton, MFopen}, std::pair{SaveButton, MFSave}, std::pair{CutButton, MECut},
+          std::pair{CopyButton, MECopy}, std::pair{PasteButton, MEPaste},
+          std::pair{CopyResultButton, MECopyResult}}) {
+        button->setDefaultAction(action);
+        button->setAccessibleName(action->toolTip());
+    }
     SizeBox->setToolTip(QString::fromUtf8("Размер"));
     SizeBox->setAccessibleName(QString::fromUtf8("Размер"));
     SizeBox->addItems({"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28",
                        "36", "48", "72"});
     SizeBox->selectIndex(-1);
     SizeBox->setEditText(QString());
-    separator(268, 8);
-    FontBox = Place(new ComboBox(ToolBar1), 276, 2, 145, 21);
     FontBox->setToolTip(QString::fromUtf8("Шрифт"));
     FontBox->setAccessibleName(QString::fromUtf8("Шрифт"));
 }
 
 void TForm1::createOptionPanel() {
-    Panel1 = new QWidget(this);
-    Panel1->setFixedHeight(145);
-    auto* panelLayout = new QVBoxLayout(Panel1);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
-    GroupBox3 = UntitledGroup(Panel1);
-    panelLayout->addWidget(GroupBox3);
-
-    auto check = [](QWidget* parent, int l, int t, int w, const char* caption) {
-        auto* box = Place(new CheckBox(parent), l, t, w, 17);
-        box->setText(QString::fromUtf8(caption));
-        return box;
-    };
-    auto label = [](QWidget* parent, int l, int t, int w, const char* caption) {
-        auto* text = Place(new QLabel(QString::fromUtf8(caption), parent), l, t, w, 17);
-        return text;
-    };
-    auto combo = [](QWidget* parent, int l, int t, int w, QStringList items) {
-        auto* box = Place(new ComboBox(parent), l, t, w, 21);
-        box->addItems(items);
-        return box;
-    };
     const QStringList aligns = {"Left", "Center", "Right", "Justify"};
-
-    GroupBox0 = Place(UntitledGroup(GroupBox3), 8, 15, 153, 90);
-    InputText = label(GroupBox0, 25, 9, 105, "Кодировка Win1251");
-    InHtmlBox = check(GroupBox0, 8, 30, 113, "Исходный HTML");
-    PhpBox = check(GroupBox0, 8, 47, 97, "Как php скрипт");
-    HTMLBox = check(GroupBox0, 8, 64, 137, "Доб. HTML заголовок");
-
-    SemiBox = check(GroupBox3, 176, 16, 185, "Вставлять ; между символами");
-    HexBox = check(GroupBox3, 176, 32, 177, "Шестнадцатиричные символы");
-
-    GroupBox4 = Place(UntitledGroup(GroupBox3), 168, 48, 185, 57);
-    ParBox = check(GroupBox4, 8, 8, 145, "Оформлять как абзац");
-    StaticText3 = label(GroupBox4, 8, 35, 27, "Align");
-    PAlignBox = combo(GroupBox4, 56, 32, 121, aligns);
-
-    GroupBox5 = Place(UntitledGroup(GroupBox3), 360, 16, 225, 89);
-    ListBox = check(GroupBox5, 8, 8, 161, "Как список");
-    StaticText4 = label(GroupBox5, 16, 35, 27, "Align");
-    LAlignBox = combo(GroupBox5, 80, 32, 137, aligns);
-    StaticText2 = label(GroupBox5, 11, 60, 62, "Вид списка");
-    LTypeBox = combo(GroupBox5, 80, 56, 137,
-                     {QString::fromUtf8("Неупорядоченный"), QString::fromUtf8("Упорядоченный")});
+    PAlignBox->addItems(aligns);
+    LAlignBox->addItems(aligns);
+    LTypeBox->addItems({QString::fromUtf8("Неупорядоченный"), QString::fromUtf8("Упорядоченный")});
 
     // The alignment boxes start with their text only, no item selected.
     for (ComboBox* box : {PAlignBox, LAlignBox}) {
@@ -297,15 +356,6 @@ void TForm1::createOptionPanel() {
         caption->setAccessibleName(QString::fromUtf8(name));
         caption->setBuddy(box);
     }
-
-    auto push = [this](int l, int w, const char* caption) {
-        auto* b = Place(new QPushButton(QString::fromUtf8(caption), GroupBox3), l, 110, w, 25);
-        b->setAutoDefault(false);
-        return b;
-    };
-    ClrBtn = push(8, 153, "Очистить критерии");
-    ClrMemoBtn = push(192, 161, "Очистить поле ввода");
-    BitBtn2 = push(432, 153, "Сохранить умолчания");
 }
 
 void TForm1::createPanes() {
@@ -336,7 +386,7 @@ void TForm1::createPanes() {
     InMemo->viewport()->setCursor(Qt::IBeamCursor);
 
     Splitter1 = new QSplitter(Qt::Horizontal, this);
-    Splitter1->setHandleWidth(3);
+    Splitter1->setHandleWidth(kSplitterHandleWidth);
     Splitter1->setOpaqueResize(false);  // a line marks the place; the panes follow on release
     Splitter1->addWidget(Panel2);
     Splitter1->addWidget(Panel3);
@@ -344,7 +394,8 @@ void TForm1::createPanes() {
     Splitter1->setCollapsible(1, false);
     Splitter1->setStretchFactor(0, 0);  // the input pane keeps its width on resize
     Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({393, 592 - 393 - 3});
+    Splitter1->setSizes(
+        {kInputPaneWidth, kClientSize.width() - kInputPaneWidth - kSplitterHandleWidth});
     // The splitter keeps each pane at least kMinPaneWidth wide while dragging;
     // released at that width or less, the input pane closes.
     connect(Splitter1, &QSplitter::splitterMoved, this, [this](int position) {
@@ -355,7 +406,7 @@ void TForm1::createPanes() {
 
 void TForm1::createStatusBar() {
     StatusBar1 = new StatusBar(this);
-    StatusBar1->setFixedHeight(19);
+    StatusBar1->setFixedHeight(kStatusBarHeight);
     progress = new ProgressBar(this);
     progress->hide();  // it joins the status bar at activation
 
@@ -638,27 +689,52 @@ void TForm1::FontBoxChange() {
 void TForm1::SizeBoxChange() {
     const int index = SizeBox->selectedIndex();
     if (index < 0) return;
+    setInputFontSize(index);
+}
+
+std::array<StoredControl, 16> TForm1::storedControls() const {
+    using enum Stored;
+    return {{{"InHtmlBox", Flag, InHtmlBox},
+             {"PhpBox", Flag, PhpBox},
+             {"HTMLBox", Flag, HTMLBox},
+             {"SemiBox", Flag, SemiBox},
+             {"HexBox", Flag, HexBox},
+             {"ParBox", Flag, ParBox},
+             {"ListBox", Flag, ListBox},
+             {"MPAscii", Flag, MPAscii},
+             {"MPDecode", Flag, MPDecode},
+             {"MPWrap", Flag, MPWrap, StoredFlag(true)},  // the input pane wraps unless told not to
+             {"MPHtml5", Flag, MPHtml5},
+             {"PAlignBox", Index, PAlignBox},
+             {"LAlignBox", Index, LAlignBox},
+             {"LTypeBox", Index, LTypeBox},
+             {"SizeBox", FontSize, SizeBox},
+             {"FontBox", FontName, FontBox}}};
+}
+
+namespace {
+
+bool IsOn(const StoredControl& stored) {
+    if (auto* const* box = std::get_if<CheckBox*>(&stored.control)) return (*box)->isChecked();
+    return std::get<QAction*>(stored.control)->isChecked();
+}
+
+void SetOn(const StoredControl& stored, bool on) {
+    if (auto* const* box = std::get_if<CheckBox*>(&stored.control)) {
+        (*box)->setChecked(on);
+    } else {
+        std::get<QAction*>(stored.control)->setChecked(on);
+    }
+}
+
+ComboBox* BoxOf(const StoredControl& stored) { return std::get<ComboBox*>(stored.control); }
+
+}  // namespace
+
+void TForm1::setInputFontSize(int index) {
     QFont f = InMemo->font();
     f.setPointSize(SizeBox->itemText(index).toInt());
     InMemo->setFont(f);
-}
-
-std::array<std::pair<CheckBox*, const char*>, 7> TForm1::optionCheckBoxes() const {
-    // In the order the defaults are loaded, saved and reset; the keys are the names.
-    return {{{InHtmlBox, "InHtmlBox"},
-             {PhpBox, "PhpBox"},
-             {HTMLBox, "HTMLBox"},
-             {SemiBox, "SemiBox"},
-             {HexBox, "HexBox"},
-             {ParBox, "ParBox"},
-             {ListBox, "ListBox"}}};
-}
-
-std::array<TForm1::MenuOption, 4> TForm1::menuOptions() const {
-    return {{{MPAscii, "MPAscii", false},
-             {MPDecode, "MPDecode", false},
-             {MPWrap, "MPWrap", true},
-             {MPHtml5, "MPHtml5", false}}};
 }
 
 void TForm1::LoadDefaults() {
@@ -669,49 +745,48 @@ void TForm1::LoadDefaults() {
         messages().errorBox(QString::fromUtf8("Ошибка при попытке обращения к ini файлу!"));
         return;
     }
+    const auto stored = storedControls();
     // A file too large to read is said so once; the window then starts with
     // the built-in defaults, as without a settings file.
     bool readable = true;
     try {
-        ini->readString(kCheckSection, "InHtmlBox", "");
+        ini->readString(SectionOf(stored.front().kind), stored.front().key, "");
     } catch (const platform::ProfileReadError& e) {
         messages().errorBox(QString::fromUtf8(e.what()));
         readable = false;
     }
-    const auto readInteger = [&](const char* section, const char* key, int fallback) {
-        return readable ? ini->readInteger(section, key, fallback) : fallback;
+    const auto readInteger = [&](const StoredControl& c) {
+        return readable ? ini->readInteger(SectionOf(c.kind), c.key, c.fallback) : c.fallback;
     };
 
-    for (const auto& [box, key] : optionCheckBoxes())
-        box->setChecked(readInteger(kCheckSection, key, 0) != 0);
-    for (const MenuOption& option : menuOptions())
-        option.action->setChecked(readInteger(kCheckSection, option.key, option.reset ? -1 : 0) !=
-                                  0);
-
-    const std::pair<ComboBox*, const char*> combos[] = {
-        {PAlignBox, "PAlignBox"}, {LAlignBox, "LAlignBox"}, {LTypeBox, "LTypeBox"}};
-    for (const auto& [box, key] : combos) {
-        const int index = readInteger(kComboSection, key, 0);
-        box->selectIndex(index >= 0 && index < box->count() ? index : 0);
-    }
-
-    while (FontBox->count() > 0 && FontBox->itemText(0).startsWith(u'@')) FontBox->removeItem(0);
-
-    const QString fontName =
-        readable ? platform::DecodeCp1251(ini->readString(kComboSection, "FontBox", kDefaultFont))
-                 : QString::fromLatin1(kDefaultFont);
-    selectFontItem(fontName);
-    setInputFontName(fontName);
-    if (FontBox->selectedIndex() < 0) selectDefaultFontItem();
-
-    const int size = readInteger(kComboSection, "SizeBox", 0);
-    if (size >= 0 && size < SizeBox->count()) {
-        SizeBox->selectIndex(size);
-        QFont f = InMemo->font();
-        f.setPointSize(SizeBox->itemText(size).toInt());
-        InMemo->setFont(f);
-    } else {
-        SizeBox->selectIndex(0);
+    // In the list's order; the font size, set before the font's name,
+    // ends the same either way.
+    for (const StoredControl& c : stored) {
+        switch (c.kind) {
+            case Stored::Flag:
+                SetOn(c, LoadedFlag(readInteger(c)));
+                break;
+            case Stored::Index:
+                BoxOf(c)->selectIndex(LoadedIndex(readInteger(c), BoxOf(c)->count()).value_or(0));
+                break;
+            case Stored::FontSize: {
+                const auto size = LoadedIndex(readInteger(c), BoxOf(c)->count());
+                BoxOf(c)->selectIndex(size.value_or(0));
+                if (size) setInputFontSize(*size);
+                break;
+            }
+            case Stored::FontName: {
+                while (FontBox->count() > 0 && FontBox->itemText(0).startsWith(u'@'))
+                    FontBox->removeItem(0);
+                const QString fontName = readable ? platform::DecodeCp1251(ini->readString(
+                                                        SectionOf(c.kind), c.key, kDefaultFont))
+                                                  : QString::fromLatin1(kDefaultFont);
+                selectFontItem(fontName);
+                setInputFontName(fontName);
+                if (FontBox->selectedIndex() < 0) selectDefaultFontItem();
+                break;
+            }
+        }
     }
 }
 
@@ -728,21 +803,24 @@ void TForm1::BitBtn2Click() {
         platform::ProfileFile ini(settingsPath());
         // One replacement of the whole file, at the flush: never a mix of old and new.
         ini.beginUpdate();
-        for (const auto& [box, key] : optionCheckBoxes()) {
-            ini.writeInteger(kCheckSection, key, box->isChecked() ? -1 : 0);
+        for (const StoredControl& c : storedControls()) {
+            const char* section = SectionOf(c.kind);
+            switch (c.kind) {
+                case Stored::Flag:
+                    ini.writeInteger(section, c.key, StoredFlag(IsOn(c)));
+                    break;
+                case Stored::Index:
+                case Stored::FontSize:
+                    ini.writeInteger(section, c.key, BoxOf(c)->selectedIndex());
+                    break;
+                case Stored::FontName: {
+                    const int font = BoxOf(c)->selectedIndex();
+                    ini.writeString(section, c.key,
+                                    font < 0 ? std::string() : Bytes(BoxOf(c)->itemText(font)));
+                    break;
+                }
+            }
         }
-        for (const MenuOption& option : menuOptions())
-            ini.writeInteger(kCheckSection, option.key, option.action->isChecked() ? -1 : 0);
-        const std::pair<ComboBox*, const char*> combos[] = {{PAlignBox, "PAlignBox"},
-                                                            {LAlignBox, "LAlignBox"},
-                                                            {LTypeBox, "LTypeBox"},
-                                                            {SizeBox, "SizeBox"}};
-        for (const auto& [box, key] : combos) {
-            ini.writeInteger(kComboSection, key, box->selectedIndex());
-        }
-        const int font = FontBox->selectedIndex();
-        ini.writeString(kComboSection, "FontBox",
-                        font < 0 ? std::string() : Bytes(FontBox->itemText(font)));
         ini.flush();
     } catch (const platform::ProfileWriteError&) {
         messages().errorBox(QString::fromUtf8("Ошибка записи в ini файл!"));
@@ -750,11 +828,22 @@ void TForm1::BitBtn2Click() {
 }
 
 void TForm1::ClrBtnClick() {
-    for (const auto& [box, key] : optionCheckBoxes()) box->setChecked(false);
-    for (const MenuOption& option : menuOptions()) option.action->setChecked(option.reset);
-    for (ComboBox* box : {PAlignBox, LAlignBox, LTypeBox, SizeBox}) box->selectIndex(0);
-    selectDefaultFontItem();
-    setInputFontName(QString::fromLatin1(kDefaultFont));
+    // What a missing key would load, except that the font keeps its size.
+    for (const StoredControl& c : storedControls()) {
+        switch (c.kind) {
+            case Stored::Flag:
+                SetOn(c, LoadedFlag(c.fallback));
+                break;
+            case Stored::Index:
+            case Stored::FontSize:
+                BoxOf(c)->selectIndex(c.fallback);
+                break;
+            case Stored::FontName:
+                selectDefaultFontItem();
+                setInputFontName(QString::fromLatin1(kDefaultFont));
+                break;
+        }
+    }
     const int count = InMemo->lineCount();
     InMemo->appendLine("");
     InMemo->deleteLine(count);
@@ -832,12 +921,12 @@ void TForm1::MPDecodeClick() {
     Reconvert();
 }
 
-void TForm1::MECutClick() { platform::SendClipboardCommand(this, platform::ClipboardCommand::Cut); }
+void TForm1::MECutClick() { platform::sendClipboardCommand(this, platform::ClipboardCommand::Cut); }
 void TForm1::MECopyClick() {
-    platform::SendClipboardCommand(this, platform::ClipboardCommand::Copy);
+    platform::sendClipboardCommand(this, platform::ClipboardCommand::Copy);
 }
 void TForm1::MEPasteClick() {
-    platform::SendClipboardCommand(this, platform::ClipboardCommand::Paste);
+    platform::sendClipboardCommand(this, platform::ClipboardCommand::Paste);
 }
 
 void TForm1::MFExitClick() {

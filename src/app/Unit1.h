@@ -13,6 +13,7 @@
 #include "engine/converted_lines.h"
 #include "engine/line_buffer.h"
 #include "engine/options.h"
+#include "settings_schema.h"
 
 QT_BEGIN_NAMESPACE
 class QAction;
@@ -149,6 +150,7 @@ protected:
 
 private:
     void createActions();
+    void createControls();  // the tool bar's and the option panel's, from one table
     void createOptionPanel();
     void createPanes();
     void createToolBar();
@@ -161,15 +163,10 @@ private:
     void selectFontItem(const QString& name);
     void selectDefaultFontItem();
     void showError(const std::string& utf8);
-    std::array<std::pair<platform::CheckBox*, const char*>, 7> optionCheckBoxes() const;
-    // The checkable items of "Параметры" that the defaults store, with their
-    // keys and the state "Очистить критерии" gives them.
-    struct MenuOption {
-        QAction* action;
-        const char* key;
-        bool reset;
-    };
-    std::array<MenuOption, 4> menuOptions() const;
+    // Every control the settings file stores, once, in the order a save
+    // writes them; loading and "Очистить критерии" go through the same list.
+    std::array<StoredControl, 16> storedControls() const;
+    void setInputFontSize(int index);
     void updatePreview();
 
     bool activated_ = false;

@@ -11,11 +11,6 @@ namespace zorvane {
 
 namespace {
 
-LineKey FreshKey() {
-    static std::atomic<LineKey> next{1};
-    return next++;
-}
-
 // Makes the run of old elements at `at` a run of now elements, keeping the
 // first of them and everything around.
 template <class T>
@@ -30,6 +25,11 @@ void ResizeRun(std::vector<T>& list, std::size_t at, std::size_t old, std::size_
 }
 
 }  // namespace
+
+LineKey FreshKey() {
+    static std::atomic<LineKey> next{1};
+    return next++;
+}
 
 CommonEnds CommonKeys(std::span<const LineKey> before, std::span<const LineKey> after) {
     // A block of keys at a time: a book has a hundred thousand lines.

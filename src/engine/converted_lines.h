@@ -17,6 +17,10 @@ namespace zorvane {
 // tell the lines a keystroke changed from the many it did not.
 using LineKey = std::uint64_t;
 
+// A key never given before, in any thread: for each line the input pane
+// encodes and each line a run converts.
+LineKey FreshKey();
+
 // How many keys the two lists share at their start, and then at their end:
 // what a keystroke left as it was, on either side of what it changed.
 struct CommonEnds {

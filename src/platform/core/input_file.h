@@ -16,14 +16,11 @@ struct LoadedFile {
     std::string bytes;
 };
 
-// The most of a file the window loads.
-inline constexpr qint64 kMostInputFileBytes = static_cast<qint64>(kMostReadBytes);
-
 // CannotOpen for a missing, unreadable or invalid name, or anything but a
 // regular file after links are followed (a directory, a device, a FIFO);
 // Empty for a file of no bytes; TooLarge, with no bytes, for one of more than
 // mostBytes, counted as they are read, since files under /proc report a size
 // of 0; else Loaded.  A read error after opening throws ShownError, in Russian.
-LoadedFile ReadInputFile(const QString& path, qint64 mostBytes = kMostInputFileBytes);
+LoadedFile ReadInputFile(const QString& path, std::uintmax_t mostBytes = kMostReadBytes);
 
 }  // namespace zorvane::platform

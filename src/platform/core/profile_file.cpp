@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/core/profile_file.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <limits>
 #include <utility>
@@ -179,23 +178,13 @@ ProfileFile::ProfileFile(QString path) : path_(std::move(path)) {}
 namespace {
 
 // The file's bytes; nothing when it is missing, no regular file, or cannot be
-// read at all.  The size is not trusted: it is counted as the bytes come.
+// read at all.
 std::optional<std::string> ReadAll(const QString& path) {
-    QFile file(path);
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile()) return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return std::nullopt;
-    std::string bytes;
-    char buffer[1 << 16];
-    for (;;) {
-        const qint64 n = file.read(buffer, sizeof buffer);
-        if (n < 0) return std::nullopt;
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-        if (static_cast<std::int64_t>(bytes.size()) > kMostProfileBytes)
-            throw ProfileReadError(TooLargeMessage(path.toStdString()));
-    }
-    return bytes;
+    CappedRead read = ReadCapped(NativePath(path));
+    if (read.status == CappedRead::Status::TooLarge)
+        throw ProfileReadError(TooLargeMessage(path.toStdString()));
+    if (read.status != CappedRead::Status::Read) return std::nullopt;
+    return std::move(read.bytes);
 }
 
 std::optional<std::string> ValueIn(std::string_view text, std::string_view section,

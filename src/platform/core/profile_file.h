@@ -33,9 +33,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The most of the settings file that is read.
-inline constexpr std::int64_t kMostProfileBytes = static_cast<std::int64_t>(kMostReadBytes);
-
 // The settings file, kept as a person edits it.  Section and key
 // names match without regard to ASCII case; values are Windows-1251 bytes,
 // read without surrounding blanks.  A file that is no regular file (after
@@ -52,7 +49,7 @@ public:
 
     // def when the file, the section or the key is missing, or for readInteger
     // when the value is no integer.  A key with an empty value reads as "".
-    // ProfileReadError, naming the file, when it is over kMostProfileBytes.
+    // ProfileReadError, naming the file, when it is over kMostReadBytes.
     std::int32_t readInteger(std::string_view section, std::string_view key,
                              std::int32_t def) const;
     std::string readString(std::string_view section, std::string_view key,

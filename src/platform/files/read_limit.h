@@ -20,4 +20,22 @@ inline std::string TooLargeMessage(std::string_view fileName = {}) {
     return message + "слишком велик (больше " + std::to_string(kMostReadBytes >> 20) + " МБ)!";
 }
 
+// A whole file read with a cap, as the window reads its files.
+struct CappedRead {
+    enum class Status {
+        Read,
+        NotOpened,  // missing, no permission, or no regular file after links are followed
+        TooLarge,   // more than the cap; no bytes kept
+        Failed,     // a read error after opening; error holds errno
+    } status;
+    std::string bytes;
+    int error = 0;
+};
+
+// Reads the file at path (the system's bytes for its name) whole when it is
+// a regular file of at most mostBytes.  The bytes are counted as they come,
+// since files under /proc report a size of 0; a FIFO is never waited on.
+//   ReadCapped("/proc/self/maps", 10).status == CappedRead::Status::TooLarge
+CappedRead ReadCapped(const std::string& path, std::uintmax_t mostBytes = kMostReadBytes);
+
 }  // namespace zorvane::platform

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/files/template_reader.h"
 
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -81,24 +80,19 @@ std::optional<std::vector<std::string>> TemplateDirectory::ReadLines(
             break;
         }
     }
-    // A FIFO would hold the open up, a device never end.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) return std::nullopt;
-
-    std::string bytes;
-    char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (bytes.size() > mostBytes_) {
+    // No regular file (a FIFO, a device) counts as missing.
+    const CappedRead read = ReadCapped(path.string(), mostBytes_);
+    switch (read.status) {
+        case CappedRead::Status::NotOpened:
+            return std::nullopt;
+        case CappedRead::Status::TooLarge:
             throw ShownError(TooLargeMessage(fileName));
-        }
+        case CappedRead::Status::Failed:
+            throw ShownError("Не удалось прочитать шаблон " + path.string() + ".");
+        case CappedRead::Status::Read:
+            break;
     }
-    if (in.bad()) {
-        throw ShownError("Не удалось прочитать шаблон " + path.string() + ".");
-    }
-    return SplitTemplateLines(bytes);
+    return SplitTemplateLines(read.bytes);
 }
 
 }  // namespace zorvane::platform

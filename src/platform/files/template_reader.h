@@ -39,9 +39,6 @@ private:
     bool ended_ = false;
 };
 
-// The most of a template the window reads.
-inline constexpr std::uintmax_t kMostTemplateBytes = kMostReadBytes;
-
 // The templates as files of a directory, read afresh at every call with the
 // standard library only, so it works without a QCoreApplication.  Given
 // several directories, each file comes from the first one that has an entry
@@ -50,9 +47,9 @@ inline constexpr std::uintmax_t kMostTemplateBytes = kMostReadBytes;
 class TemplateDirectory final : public zorvane::TemplateSource {
 public:
     explicit TemplateDirectory(std::filesystem::path directory,
-                               std::uintmax_t mostBytes = kMostTemplateBytes);
+                               std::uintmax_t mostBytes = kMostReadBytes);
     explicit TemplateDirectory(std::vector<std::filesystem::path> searchPath,
-                               std::uintmax_t mostBytes = kMostTemplateBytes);
+                               std::uintmax_t mostBytes = kMostReadBytes);
 
     // Nothing when the file cannot be opened for reading (missing, no
     // permission) or is no regular file after links are followed (a

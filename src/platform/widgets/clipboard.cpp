@@ -26,7 +26,7 @@ void carryOut(Edit& edit, ClipboardCommand command) {
 
 }  // namespace
 
-void SendClipboardCommand(QWidget* window, ClipboardCommand command) {
+void sendClipboardCommand(QWidget* window, ClipboardCommand command) {
     QWidget* target = window ? window->focusWidget() : nullptr;
     // An editable combo box keeps the focus itself and hands keys to its field.
     if (auto* box = qobject_cast<QComboBox*>(target)) target = box->lineEdit();

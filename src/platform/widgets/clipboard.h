@@ -16,6 +16,6 @@ enum class ClipboardCommand { Cut, Copy, Paste };
 // one change event) or a QLineEdit, also an editable combo box's field (whose
 // edits raise the box's edited()), carries it out on its selection and the
 // clipboard.  Any other widget, no focus widget or no window: nothing.
-void SendClipboardCommand(QWidget* window, ClipboardCommand command);
+void sendClipboardCommand(QWidget* window, ClipboardCommand command);
 
 }  // namespace zorvane::platform

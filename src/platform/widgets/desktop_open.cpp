@@ -7,7 +7,7 @@
 
 namespace zorvane::platform {
 
-void OpenWatched(const QUrl& url, std::function<void()> failed) {
+void openWatched(const QUrl& url, std::function<void()> failed) {
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty()) {
         if (!QDesktopServices::openUrl(url)) failed();

@@ -11,6 +11,6 @@ namespace zorvane::platform {
 // "no method available" (no browser) would go unseen.  `failed` runs from the
 // event loop when xdg-open cannot be started or reports a failure.  Without
 // xdg-open the desktop services of Qt are asked, and their "no" counts.
-void OpenWatched(const QUrl& url, std::function<void()> failed);
+void openWatched(const QUrl& url, std::function<void()> failed);
 
 }  // namespace zorvane::platform

@@ -12,6 +12,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include "engine/converted_lines.h"
 #include "platform/core/codec.h"
 
 namespace zorvane::platform {
@@ -38,12 +39,6 @@ private:
     bool wraps_;
 };
 
-// A key never given before: every encoded line gets one.
-std::uint64_t freshKey() {
-    static std::uint64_t next = 0;
-    return ++next;
-}
-
 // Appends the block's display lines, encoded, and a fresh key for each;
 // returns how many.
 int encodeBlock(const QTextBlock& block, const Layouts& layouts, std::vector<std::string>& lines,
@@ -51,14 +46,14 @@ int encodeBlock(const QTextBlock& block, const Layouts& layouts, std::vector<std
     const QString text = block.text();
     if (!layouts.wraps()) {
         lines.push_back(EncodeUtf8(text));
-        keys.push_back(freshKey());
+        keys.push_back(FreshKey());  // every encoded line gets one
         return 1;
     }
     const QTextLayout& layout = layouts.of(block);
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
         lines.push_back(EncodeUtf8(QStringView(text).mid(line.textStart(), line.textLength())));
-        keys.push_back(freshKey());
+        keys.push_back(FreshKey());  // every encoded line gets one
     }
     return layout.lineCount();
 }

@@ -20,7 +20,7 @@ public:
             QDesktopServices::openUrl(QUrl(url));
             return;
         }
-        OpenWatched(QUrl(url), std::move(failed));
+        openWatched(QUrl(url), std::move(failed));
     }
 };
 

@@ -364,7 +364,7 @@ TEST(ProfileFile, ReadsOnlyARegularFileOfBoundedSize) {
     }
     // The limit itself is read; one byte more is refused, naming the file.
     const std::string key = "[CheckBoxes]\r\nPhpBox=-1\r\n";
-    for (const std::int64_t size : {kMostProfileBytes, kMostProfileBytes + 1}) {
+    for (const std::uintmax_t size : {kMostReadBytes, kMostReadBytes + 1}) {
         SCOPED_TRACE(size);
         {
             std::ofstream big(dir / "big.ini", std::ios::binary | std::ios::trunc);
@@ -373,7 +373,7 @@ TEST(ProfileFile, ReadsOnlyARegularFileOfBoundedSize) {
         }
         ASSERT_EQ(std::filesystem::file_size(dir / "big.ini"), static_cast<std::uintmax_t>(size));
         ProfileFile big(dir.q("big.ini"));
-        if (size <= kMostProfileBytes) {
+        if (size <= kMostReadBytes) {
             EXPECT_EQ(big.readInteger("CheckBoxes", "PhpBox", 0), -1);
             continue;
         }

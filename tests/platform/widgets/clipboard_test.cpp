@@ -114,7 +114,7 @@ void ClipboardTest::commandGoesToTheFocusedControl() {
     QSignalSpy memoSpy(window.memo, &Memo::changed);
     QSignalSpy boxSpy(window.box, &ComboBox::edited);
 
-    SendClipboardCommand(&window, command);
+    sendClipboardCommand(&window, command);
     QCOMPARE(QByteArray::fromStdString(window.memo->text()), memoText);
     QCOMPARE(window.box->currentText(), boxText);
     QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
@@ -124,7 +124,7 @@ void ClipboardTest::commandGoesToTheFocusedControl() {
 
 void ClipboardTest::noWindowDoesNothing() {
     QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
-    SendClipboardCommand(nullptr, ClipboardCommand::Cut);
+    sendClipboardCommand(nullptr, ClipboardCommand::Cut);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
 }
 

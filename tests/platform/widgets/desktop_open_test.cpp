@@ -46,7 +46,7 @@ void DesktopOpenTest::failureIsReportedOnlyWhenXdgOpenSaysSo() {
 
     int failed = 0;
     const QUrl page = QUrl::fromLocalFile(QStringLiteral("/usr/share/zorvane/help page.html"));
-    OpenWatched(page, [&] { ++failed; });
+    openWatched(page, [&] { ++failed; });
     qputenv("PATH", path);
     QTRY_VERIFY(QFile::exists(bin.filePath(QStringLiteral("argument"))));
     QFile argument(bin.filePath(QStringLiteral("argument")));
