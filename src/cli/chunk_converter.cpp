@@ -17,7 +17,7 @@ std::size_t ChunkConverter::LineGrowth() const {
 void ChunkConverter::Convert(const Chunk& chunk, ByteBuffer& out) {
     out_ = &out;
     continued_ = chunk.continued;
-    state_ = chunk.continued ? chunk.state : LineState{};
+    state_ = chunk.state;
     // Only the input's end leaves a piece without a break in a closed chunk.
     lastEndsLine_ = !chunk.open;
     LineSplitter splitter;

@@ -114,8 +114,7 @@ bool ChunkReader::Next(Chunk& chunk) {
         }
         const std::size_t cut = LastCut(bytes);
         if (cut == 0) continue;  // not one whole character yet
-        state_ = converter_.StateAfter(bytes.substr(0, cut),
-                                       chunk.continued ? chunk.state : LineState{});
+        state_ = converter_.StateAfter(bytes.substr(0, cut), chunk.state);
         carry_.assign(bytes.substr(cut));
         text.Truncate(cut);
         chunk.open = true;

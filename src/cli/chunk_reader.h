@@ -22,7 +22,7 @@ namespace zorvane::cli {
 struct Chunk {
     ByteBuffer text;         // the input's bytes, UTF-8 or Windows-1251
     bool continued = false;  // starts inside a line that an earlier chunk began
-    LineState state;         // that line's state where this chunk goes on with it
+    LineState state;         // its line's state where it begins: LineState{} at a line's start
     bool open = false;       // ends inside a line that a later chunk goes on with
 };
 
