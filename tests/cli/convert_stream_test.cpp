@@ -401,10 +401,10 @@ TEST(ConvertStream, CutsLinesOfLettersAnywhere) {
                                       "list php", "ascii php"});
 }
 
-// Lines where no cut is safe on its own (runs of digits and of "x" in PHP
-// mode, the input's own open references), in lengths around the chunk sizes:
-// the parts after a cut convert behind a context, and the line's end still
-// gets the ';' that the whole line gets.
+// Lines where a cut falls inside what the line's end looks back over (runs of
+// digits and of "x" in PHP mode, the input's own open references), in lengths
+// around the chunk sizes: the state carried across each cut keeps it, and the
+// line's end still gets the ';' that the whole line gets.
 TEST(ConvertStream, CutsLinesWithNoSafePlace) {
     std::vector<std::string> inputs;
     for (const std::size_t n : {1, 2, 3, 7, 8, 63, 64, 65, 300}) {
@@ -441,7 +441,7 @@ ChunksRead ReadChunks(ChunkReader& reader) {
 }
 
 // A megabyte without a break: memory is bounded only if it is cut like any
-// other long line, letters and lines where no place is safe on its own too.
+// other long line, of letters and of what a PHP line's end looks back over.
 TEST(ChunkReader, CutsLongLinesOfAnyBytesIntoChunksOfItsSize) {
     std::string noSafePlace;  // digits and "x" in PHP mode
     while (noSafePlace.size() < kChunkOutput) noSafePlace += "0123456789abcdefxxxx";
