@@ -416,7 +416,8 @@ public:
     // Whether the text walked so far ends in an open reference.
     bool Open() const { return open_; }
 
-    char* Line(char* p, std::string_view line) {
+    // Inlined as it was when a whole line was its only caller.
+    [[gnu::always_inline]] char* Line(char* p, std::string_view line) {
         const auto* s = reinterpret_cast<const unsigned char*>(line.data());
         const std::size_t n = line.size();
         std::size_t i = 0;
@@ -489,16 +490,24 @@ LineConverter::LineConverter(const ConversionOptions& o, Encoding encoding)
     }
 }
 
-char* LineConverter::Body(char* p, std::string_view bytes, bool& open) const {
-    if (utf8_) {
-        Utf8Walk walk(*tables_, semi_, hex_, open);
+namespace {
+
+// A line's body, or a piece of it, going on from open and leaving it for the
+// next; inlined, so that a whole line's walk costs no call more.
+[[gnu::always_inline]] inline char* WalkBody(char* p, std::string_view bytes,
+                                             const LineTables& tables, bool utf8, bool semi,
+                                             bool hex, bool& open) {
+    if (utf8) {
+        Utf8Walk walk(tables, semi, hex, open);
         p = walk.Line(p, bytes);
         open = walk.Open();
         return p;
     }
     return WalkBytes(p, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                     tables_->bytes, tables_->plainBytes, open);
+                     tables.bytes, tables.plainBytes, open);
 }
+
+}  // namespace
 
 char* LineConverter::Write(char* out, std::string_view line) const {
     char* p = out;
@@ -509,7 +518,7 @@ char* LineConverter::Write(char* out, std::string_view line) const {
     }
     char* const body = p;
     bool open = false;
-    p = Body(p, line, open);
+    p = WalkBody(p, line, *tables_, utf8_, semi_, hex_, open);
     // echo prints the lines with nothing between them: an open reference at the
     // end would swallow a digit that starts the next line.
     if (phpEnd_ && EndsInOpenReference(std::string_view(body, p - body))) *p++ = ';';
@@ -525,7 +534,7 @@ char* LineConverter::Begin(char* out) const {
 }
 
 char* LineConverter::Piece(char* out, std::string_view piece, LineState& state) const {
-    char* const end = Body(out, piece, state.open);
+    char* const end = WalkBody(out, piece, *tables_, utf8_, semi_, hex_, state.open);
     state.lookBack = LookBackAfter(state.lookBack, std::string_view(out, end - out));
     return end;
 }

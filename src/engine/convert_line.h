@@ -93,15 +93,12 @@ public:
     char* Begin(char* out) const;
     char* Piece(char* out, std::string_view piece, LineState& state) const;
     char* End(char* out, LineState state) const;
-    // The state Piece leaves after piece, worked out from piece's end alone,
-    // without converting it: for a reader that cuts a line and hands the
-    // parts to converters in any order.
+    // The state Piece leaves after piece, worked out from piece's end alone
+    // (at most its last character is converted): for a reader that cuts a
+    // line and hands the parts to converters in any order.
     LineState StateAfter(std::string_view piece, LineState before) const;
 
 private:
-    // The body of bytes, going on from open and leaving it for the next.
-    char* Body(char* out, std::string_view bytes, bool& open) const;
-
     const LineTables* tables_;
     std::string_view prefix_, suffix_;
     bool utf8_, phpEnd_, semi_, hex_;
