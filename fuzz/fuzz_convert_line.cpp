@@ -21,7 +21,11 @@
 // - in PHP mode without a list the echo line never ends in an open numeric
 //   reference, which the next line's first digit would run into;
 // - the UTF-8 step in use, called on the input directly, does what the
-//   one-character model allows, with ample room and with little.
+//   one-character model allows, with ample room and with little;
+// - the line cut between characters into pieces (each character a piece, and
+//   at places the input's hash picks), each piece converted from the state the
+//   one before left, gives the whole line, and StateAfter works out each of
+//   those states from the piece's bytes alone.
 // fuzz/run runs it once with each ZORVANE_SIMD width; a width this processor
 // lacks ends the run at once, with exit status 78.
 
@@ -129,6 +133,46 @@ void CheckReferencesOnly(std::string_view body, const ConversionOptions& o,
             fail("SemiBox on, yet a reference has no ';'");
         }
     }
+}
+
+// Where the characters of line begin, as the converter reads them, and its end.
+std::vector<std::size_t> CharacterStarts(std::string_view line, Encoding encoding) {
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < line.size();) {
+        starts.push_back(i);
+        const std::size_t length =
+            encoding == Encoding::Utf8 ? zorvane::DecodeUtf8(line.substr(i)).length : 1;
+        i += length == 0 ? 1 : length;
+    }
+    starts.push_back(line.size());
+    return starts;
+}
+
+// line converted in the pieces between cuts (ascending, 0 to its end).
+std::string InPieces(const zorvane::LineConverter& converter, std::string_view line,
+                     const std::vector<std::size_t>& cuts, const Context& context) {
+    std::string out(zorvane::ConvertedRoom(line.size()), '\0');
+    char* p = converter.Begin(out.data());
+    zorvane::LineState state;
+    for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+        const std::string_view piece = line.substr(cuts[k], cuts[k + 1] - cuts[k]);
+        const zorvane::LineState foreseen = converter.StateAfter(piece, state);
+        p = converter.Piece(p, piece, state);
+        Expect(foreseen == state, "StateAfter foresees another state than the piece leaves",
+               zorvane::fuzz::With(context, [&] {
+                   const auto show = [](zorvane::LineState s) {
+                       return std::string(s.open ? "open" : "closed") + ", look-back " +
+                              std::to_string(static_cast<int>(s.lookBack));
+                   };
+                   return Details{{"piece", Escaped(piece)},
+                                  {"at", std::to_string(cuts[k])},
+                                  {"foreseen", show(foreseen)},
+                                  {"left", show(state)}};
+               }));
+    }
+    p = converter.End(p, state);
+    out.resize(static_cast<std::size_t>(p - out.data()));
+    return out;
 }
 
 }  // namespace
@@ -244,6 +288,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    return Details{{"room", std::to_string(room)}, {"step", problem}};
                }));
     }
+
+    const zorvane::LineConverter converter(o, encoding);
+    const std::vector<std::size_t> starts = CharacterStarts(input, encoding);
+    // Some of the places, picked by a hash of the input.
+    std::vector<std::size_t> some;
+    std::uint32_t hash = 2166136261u;
+    for (const char c : input) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    for (const std::size_t at : starts) {
+        hash = hash * 1103515245u + 12345u;
+        if (at == 0 || at == input.size() || (hash >> 16) % 4 == 0) some.push_back(at);
+    }
+    const auto inPieces = [&](const std::vector<std::size_t>& cuts) {
+        const std::string pieces = InPieces(converter, input, cuts, context);
+        Expect(pieces == result, "the line in pieces differs from the whole line", with([&] {
+                   std::string at;
+                   for (const std::size_t cut : cuts) at += std::to_string(cut) + " ";
+                   return Details{{"cuts", at}, {"in pieces", Escaped(pieces)}};
+               }));
+    };
+    inPieces(starts);
+    inPieces(some);
 
     if (o.PhpBox && !o.ListBox) {
         Expect(!zorvane::fuzz::EndsOpen(read), "the echo line ends in an open numeric reference",

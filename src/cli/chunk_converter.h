@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 #include "cli/byte_buffer.h"
@@ -15,9 +14,10 @@ namespace zorvane::cli {
 
 inline constexpr std::size_t kMostPerByte = kMostOutputPerByte;
 
-// Converts the lines of one chunk, each followed by its line end; the parts
-// of a line cut across chunks lose the wrapping that the other parts carry,
-// so that together they give the whole line's bytes.  One per thread.
+// Converts the lines of one chunk, each followed by its line end.  A line cut
+// across chunks is converted in pieces, each going on from the state the
+// reader worked out for where it starts, so that together they give the
+// whole line's bytes.  One per thread.
 class ChunkConverter final : public LineSink {
 public:
     ChunkConverter(const ConversionOptions& options, Encoding encoding, bool lf);
@@ -32,16 +32,11 @@ public:
     void Piece(std::string_view bytes, bool endsLine) override;
 
 private:
-    // The line's output appended to out, written in out's room.
-    void AppendConverted(ByteBuffer& out, std::string_view line) const;
-
     LineConverter converter_;
     std::string_view eol_;
-    ByteBuffer scratch_;
-    std::string part_;     // a part of a line, with what goes around it
-    std::string context_;  // the chunk's context, for its first piece
     ByteBuffer* out_ = nullptr;
-    bool dropPrefix_ = false;    // the next piece goes on with a line already begun
+    LineState state_;            // of the line the next piece belongs to
+    bool continued_ = false;     // the next piece goes on with a line already begun
     bool lastEndsLine_ = false;  // the chunk's last piece ends its line
 };
 

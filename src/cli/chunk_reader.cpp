@@ -2,10 +2,7 @@
 #include "cli/chunk_reader.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
-
-#include "engine/convert_line.h"
 
 namespace zorvane::cli {
 
@@ -20,13 +17,9 @@ ChunkReader::ChunkReader(ByteSource& in, Encoding encoding, Utf8Validator* valid
     : in_(in),
       validator_(validator),
       encoding_(encoding),
+      converter_(options, encoding),
       size_(std::max<std::size_t>(size, 1)),
-      maxLines_(std::max<std::size_t>(maxLines, 1)) {
-    for (int b = 0; b < 256; ++b) {
-        safeCuts_[b] = IsSafeCut(static_cast<char>(b), options, encoding_);
-        safeCutsBefore_[b] = IsSafeCutBefore(static_cast<char>(b), options, encoding_);
-    }
-}
+      maxLines_(std::max<std::size_t>(maxLines, 1)) {}
 
 void ChunkReader::Fill(ByteBuffer& text, std::size_t want) {
     while (!ended_ && text.size() < want) {
@@ -75,9 +68,16 @@ std::size_t ChunkReader::LineLimit(std::string_view text) const {
 }
 
 std::size_t ChunkReader::LastCut(std::string_view text) const {
-    for (std::size_t cut = text.size(); cut > 0; --cut) {
-        if (safeCuts_[static_cast<unsigned char>(text[cut - 1])]) return cut;
-        if (cut < text.size() && safeCutsBefore_[static_cast<unsigned char>(text[cut])]) return cut;
+    if (encoding_ != Encoding::Utf8) return text.size();
+    // The end may fall inside a character.  A character starts at a byte that
+    // continues none, or at a continuation byte with three more before it,
+    // which no lead byte can reach: it stands on its own.
+    const auto continues = [&](std::size_t i) {
+        return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+    };
+    for (std::size_t cut = text.size(); cut-- > 1;) {
+        if (!continues(cut)) return cut;
+        if (cut >= 3 && continues(cut - 1) && continues(cut - 2) && continues(cut - 3)) return cut;
     }
     return 0;
 }
@@ -88,8 +88,8 @@ bool ChunkReader::Next(Chunk& chunk) {
     carry_.clear();
     chunk.continued = continued_;
     chunk.open = false;
-    chunk.context.assign(context_);
-    context_.clear();
+    chunk.state = state_;
+    state_ = {};
 
     for (std::size_t want = size_;; want *= 2) {
         Fill(text, want);
@@ -112,15 +112,9 @@ bool ChunkReader::Next(Chunk& chunk) {
             continued_ = false;
             return true;
         }
-        std::size_t cut = LastCut(bytes);
-        if (cut == 0) {
-            // Nowhere the rules allow: cut at the end, and let the next
-            // part go on from a context that stands for this one.
-            cut = bytes.size();
-            std::string before = chunk.context;
-            before += bytes;
-            context_ = CutContext(before, encoding_);
-        }
+        const std::size_t cut = LastCut(bytes);
+        if (cut == 0) continue;  // not one whole character yet
+        state_ = converter_.StateAfter(bytes.substr(0, cut), chunk.state);
         carry_.assign(bytes.substr(cut));
         text.Truncate(cut);
         chunk.open = true;

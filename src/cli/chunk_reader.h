@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <limits>
 #include <string>
@@ -10,6 +9,7 @@
 #include "cli/byte_buffer.h"
 #include "cli/byte_io.h"
 #include "cli/utf8.h"
+#include "engine/convert_line.h"
 #include "engine/encoding.h"
 #include "engine/options.h"
 
@@ -17,21 +17,17 @@ namespace zorvane::cli {
 
 // A stretch of the input that converts on its own, so that chunks can be
 // converted in any order.  It ends after a line break, or inside a line longer
-// than a chunk where the engine allows a cut (IsSafeCut, IsSafeCutBefore): no
-// terminator can be missed there, so each part converts as it would in the
-// whole line.  A line with no such place is cut anyway, and the next part
-// carries a context (CutContext), so that chunks stay of their size.
+// than a chunk between two characters; the next chunk then carries the state
+// of the line there, which the reader works out from the bytes alone.
 struct Chunk {
     ByteBuffer text;         // the input's bytes, UTF-8 or Windows-1251
     bool continued = false;  // starts inside a line that an earlier chunk began
-    // Where that line was cut where the rules allow no cut: characters that
-    // stand for what came before, converted first and dropped (CutContext).
-    std::string context;
-    bool open = false;  // ends inside a line that a later chunk goes on with
+    LineState state;         // its line's state where it begins: LineState{} at a line's start
+    bool open = false;       // ends inside a line that a later chunk goes on with
 };
 
 // Reads the input and cuts it into chunks of about size bytes and at most
-// maxLines lines, where the engine's rules allow a cut under options.  With a
+// maxLines lines; a line longer than that is cut between two characters.  With a
 // validator the input is UTF-8 and is checked as it is read; its failures and
 // read errors are thrown as Failure.  The input ends at its first NUL.  A CR
 // LF split by a cut stays one break: the LF is dropped from the next chunk.
@@ -58,15 +54,14 @@ private:
     ByteSource& in_;
     Utf8Validator* validator_;
     Encoding encoding_;
-    // Where a line may be cut in text, found from its end: 0 for nowhere.
+    // Where text, all of one line, may be cut, found from its end: 0 for nowhere.
     std::size_t LastCut(std::string_view text) const;
 
-    std::array<bool, 256> safeCuts_{};        // the bytes after which a line may be cut
-    std::array<bool, 256> safeCutsBefore_{};  // the bytes before which it may be cut
+    LineConverter converter_;  // for the state at a cut
     std::size_t size_;
     std::size_t maxLines_;
-    std::string carry_;    // what followed the last cut
-    std::string context_;  // the next chunk's context
+    std::string carry_;  // what followed the last cut
+    LineState state_;    // the line's state at the last cut
     bool continued_ = false;
     bool skipLf_ = false;  // the last chunk ended with CR
     bool ended_ = false;

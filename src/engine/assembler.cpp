@@ -42,26 +42,6 @@ void AppendPhpEscaped(std::string& out, std::string_view text) {
     }
 }
 
-bool IsHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-// Keeps of text's end what EndsInOpenReference reads: the run of hex digits,
-// standing for itself by one digit or letter, and three bytes before it.
-void ShortenLookBack(std::string& text) {
-    if (text.size() <= 64) return;
-    std::size_t run = text.size();
-    bool letters = false;
-    while (run > 0 && IsHexDigit(text[run - 1])) {
-        letters = letters || !(text[run - 1] >= '0' && text[run - 1] <= '9');
-        --run;
-    }
-    const std::size_t from = run >= 3 ? run - 3 : 0;
-    std::string kept = text.substr(from, run - from);
-    if (run < text.size()) kept += letters ? 'a' : '0';
-    text = std::move(kept);
-}
-
 }  // namespace
 
 TemplateLineConverter::TemplateLineConverter(const ConversionOptions& options, Encoding encoding)
@@ -70,7 +50,7 @@ TemplateLineConverter::TemplateLineConverter(const ConversionOptions& options, E
 void TemplateLineConverter::Begin(std::string& out) {
     ended_ = false;
     last_.clear();
-    tail_.clear();
+    lookBack_ = LookBack::kNone;
     if (options_.PhpBox) out += R"(echo ")";
 }
 
@@ -96,8 +76,7 @@ void TemplateLineConverter::Piece(std::string_view bytes, std::string& out) {
     }
     if (options_.PhpBox) {
         AppendPhpEscaped(out, text);
-        tail_ += text;
-        ShortenLookBack(tail_);
+        lookBack_ = LookBackAfter(lookBack_, text);
     } else {
         out += text;
     }
@@ -106,7 +85,7 @@ void TemplateLineConverter::Piece(std::string_view bytes, std::string& out) {
 void TemplateLineConverter::End(std::string& out) {
     if (!options_.PhpBox) return;
     // echo prints the next line right after this one.
-    if (EndsInOpenReference(tail_)) out += ';';
+    if (IsOpenReference(lookBack_)) out += ';';
     out += R"(";)";
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "convert_line.h"
 #include "encoding.h"
 #include "line_buffer.h"
 #include "options.h"
@@ -72,7 +73,7 @@ private:
     Encoding encoding_;
     bool ended_ = false;  // a NUL was seen
     std::string last_;    // the last byte so far, whose state the next piece goes on from
-    std::string tail_;    // as much of the text's end as the look-back for an open reference reads
+    LookBack lookBack_ = LookBack::kNone;  // how the text so far ends, for the closing ';'
     std::string scratch_;
 };
 

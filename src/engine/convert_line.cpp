@@ -198,8 +198,6 @@ const LineTables& TablesFor(const ConversionOptions& o) {
     return (*tables)[TableIndex(o)];
 }
 
-const ActionTable& TableFor(const ConversionOptions& o) { return TablesFor(o).bytes; }
-
 const ActionTable& PassTableFor(const ConversionOptions& o) {
     static const auto tables = [] {
         std::array<ActionTable, 4> all{};
@@ -413,10 +411,13 @@ char* WalkBytes(char* p, const unsigned char* s, std::size_t n, const ActionTabl
 // stops a run goes by the general rule.
 class Utf8Walk {
 public:
-    Utf8Walk(const LineTables& tables, bool semi, bool hex)
-        : table_(tables.utf8), plain_(tables.plainUtf8), semi_(semi), hex_(hex) {}
+    Utf8Walk(const LineTables& tables, bool semi, bool hex, bool open)
+        : table_(tables.utf8), plain_(tables.plainUtf8), semi_(semi), hex_(hex), open_(open) {}
+    // Whether the text walked so far ends in an open reference.
+    bool Open() const { return open_; }
 
-    char* Line(char* p, std::string_view line) {
+    // Inlined as it was when a whole line was its only caller.
+    [[gnu::always_inline]] char* Line(char* p, std::string_view line) {
         const auto* s = reinterpret_cast<const unsigned char*>(line.data());
         const std::size_t n = line.size();
         std::size_t i = 0;
@@ -467,7 +468,7 @@ private:
     const ActionTable& table_;  // Utf8Table's
     const PlainTable& plain_;
     bool semi_, hex_;
-    bool open_ = false;
+    bool open_;
     unsigned char bytes_[512];  // the Windows-1251 bytes of a run
     std::size_t gathered_ = 0;
 };
@@ -489,6 +490,25 @@ LineConverter::LineConverter(const ConversionOptions& o, Encoding encoding)
     }
 }
 
+namespace {
+
+// A line's body, or a piece of it, going on from open and leaving it for the
+// next; inlined, so that a whole line's walk costs no call more.
+[[gnu::always_inline]] inline char* WalkBody(char* p, std::string_view bytes,
+                                             const LineTables& tables, bool utf8, bool semi,
+                                             bool hex, bool& open) {
+    if (utf8) {
+        Utf8Walk walk(tables, semi, hex, open);
+        p = walk.Line(p, bytes);
+        open = walk.Open();
+        return p;
+    }
+    return WalkBytes(p, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                     tables.bytes, tables.plainBytes, open);
+}
+
+}  // namespace
+
 char* LineConverter::Write(char* out, std::string_view line) const {
     char* p = out;
     // Most runs have no wrapping: no call to copy nothing.
@@ -497,19 +517,75 @@ char* LineConverter::Write(char* out, std::string_view line) const {
         p += prefix_.size();
     }
     char* const body = p;
-    if (utf8_) {
-        p = Utf8Walk(*tables_, semi_, hex_).Line(p, line);
-    } else {
-        bool open = false;
-        p = WalkBytes(p, reinterpret_cast<const unsigned char*>(line.data()), line.size(),
-                      tables_->bytes, tables_->plainBytes, open);
-    }
+    bool open = false;
+    p = WalkBody(p, line, *tables_, utf8_, semi_, hex_, open);
     // echo prints the lines with nothing between them: an open reference at the
     // end would swallow a digit that starts the next line.
     if (phpEnd_ && EndsInOpenReference(std::string_view(body, p - body))) *p++ = ';';
     if (suffix_.empty()) return p;
     std::memcpy(p, suffix_.data(), suffix_.size());
     return p + suffix_.size();
+}
+
+char* LineConverter::Begin(char* out) const {
+    if (prefix_.empty()) return out;
+    std::memcpy(out, prefix_.data(), prefix_.size());
+    return out + prefix_.size();
+}
+
+char* LineConverter::Piece(char* out, std::string_view piece, LineState& state) const {
+    char* const end = WalkBody(out, piece, *tables_, utf8_, semi_, hex_, state.open);
+    state.lookBack = LookBackAfter(state.lookBack, std::string_view(out, end - out));
+    return end;
+}
+
+char* LineConverter::End(char* out, LineState state) const {
+    if (phpEnd_ && IsOpenReference(state.lookBack)) *out++ = ';';
+    if (suffix_.empty()) return out;
+    std::memcpy(out, suffix_.data(), suffix_.size());
+    return out + suffix_.size();
+}
+
+namespace {
+
+// The bytes a look-back can read through: hex digits, '#' and 'x'.  Any
+// other byte sets it, whatever came before.
+bool IsLookBackByte(unsigned char c) {
+    return IsDigitChar(c) || IsHexLetter(c) || c == '#' || c == 'x' || c == 'X';
+}
+
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+}  // namespace
+
+LineState LineConverter::StateAfter(std::string_view piece, LineState before) const {
+    // Every rule copies the look-back bytes as themselves, and none of them
+    // leaves a reference open; any other character writes a byte that sets
+    // the look-back, and sets the open state by itself.  So the state is that
+    // of the last other character, carried through the run after it.
+    std::size_t run = piece.size();
+    while (run > 0 && IsLookBackByte(static_cast<unsigned char>(piece[run - 1]))) --run;
+    LineState state = before;
+    if (run > 0) {
+        // That character, from where it starts: in UTF-8, from the byte
+        // before its continuation bytes, of which there are at most three.
+        std::size_t from = run - 1;
+        while (utf8_ && from > 0 && run - from < 4 &&
+               IsContinuation(static_cast<unsigned char>(piece[from])))
+            --from;
+        char room[ConvertedRoom(4)];
+        state = LineState{};
+        Piece(room, piece.substr(from, run - from), state);
+    }
+    if (run < piece.size()) {
+        // A ';' put in before the run's first byte sets the look-back, too.
+        const auto first = static_cast<unsigned char>(piece[run]);
+        if (state.open && tables_->bytes[first].kind == kCopyCheck)
+            state.lookBack = LookBack::kNone;
+        state.open = false;
+        state.lookBack = LookBackAfter(state.lookBack, piece.substr(run));
+    }
+    return state;
 }
 
 char* WriteConvertedLine(char* out, std::string_view line, const ConversionOptions& o,
@@ -540,87 +616,33 @@ std::string AsciiOnly(std::string_view cp1251Line, const ConversionOptions& o) {
     return out;
 }
 
-bool EndsInOpenReference(std::string_view text) {
-    std::size_t i = text.size();
-    std::size_t hexDigits = 0;
-    bool decimal = true;
-    while (i > 0) {
-        const auto c = static_cast<unsigned char>(text[i - 1]);
-        if (IsDigitChar(c)) {
-        } else if (IsHexLetter(c)) {
-            decimal = false;
-        } else {
-            break;
+LookBack LookBackAfter(LookBack before, std::string_view text) {
+    std::size_t from = text.size();
+    while (from > 0 && IsLookBackByte(static_cast<unsigned char>(text[from - 1]))) --from;
+    LookBack b = before;
+    if (from > 0) b = text[from - 1] == '&' ? LookBack::kAmp : LookBack::kNone;
+    for (const char ch : text.substr(from)) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool x = c == 'x' || c == 'X';
+        switch (b) {
+            case LookBack::kAmp:
+                b = c == '#' ? LookBack::kHash : LookBack::kNone;
+                break;
+            case LookBack::kHash:
+                b = IsDigitChar(c) ? LookBack::kDecimal : x ? LookBack::kHashX : LookBack::kNone;
+                break;
+            case LookBack::kHashX:
+            case LookBack::kHex:
+                b = IsDigitChar(c) || IsHexLetter(c) ? LookBack::kHex : LookBack::kNone;
+                break;
+            case LookBack::kDecimal:
+                b = IsDigitChar(c) ? LookBack::kDecimal : LookBack::kNone;
+                break;
+            case LookBack::kNone:
+                break;
         }
-        ++hexDigits;
-        --i;
     }
-    if (hexDigits == 0 || i == 0) return false;
-    // Decimal: "&#" and digits.
-    if (decimal && text[i - 1] == '#' && i >= 2 && text[i - 2] == '&') return true;
-    // Hexadecimal: "&#x" and hex digits; an 'x' never passes for a digit.
-    return (text[i - 1] == 'x' || text[i - 1] == 'X') && i >= 3 && text[i - 2] == '#' &&
-           text[i - 3] == '&';
-}
-
-bool IsSafeCut(char before, const ConversionOptions& o, Encoding encoding) {
-    const auto c = static_cast<unsigned char>(before);
-    if (encoding == Encoding::Utf8 && c >= 0x80) return false;
-    if (TableFor(o)[c].kind == kRefOpen) return false;
-    if (o.PhpBox && !o.ListBox) {
-        // The line's end looks back over "&#x" and digits for an open reference.
-        if (IsDigitChar(c) || IsHexLetter(c) || c == '#' || c == 'x' || c == 'X' || c == '&')
-            return false;
-    }
-    return true;
-}
-
-bool IsSafeCutBefore(char after, const ConversionOptions& o, Encoding encoding) {
-    const auto c = static_cast<unsigned char>(after);
-    // In UTF-8 only a lead byte starts a character; any character above ASCII
-    // becomes a reference or itself, neither of which needs a ';' before it.
-    if (encoding == Encoding::Utf8 && c >= 0x80) return c >= 0xC0;
-    const Action& a = TableFor(o)[c];
-    if (a.kind == kCopyCheck) return false;
-    if (o.PhpBox && !o.ListBox) {
-        // The look-back runs over hex digits, then reads "&#" or "&#x".
-        const auto first = static_cast<unsigned char>(a.text[0]);
-        if (IsDigitChar(first) || IsHexLetter(first) || first == '#' || first == 'x' ||
-            first == 'X')
-            return false;
-    }
-    return true;
-}
-
-std::string CutContext(std::string_view before, Encoding encoding) {
-    // The look-back reads a run of hex digits, which copy as themselves, and
-    // three bytes before it: four characters give at least three bytes, even
-    // where the first of them gets a ';' in front.  The run is kept as its
-    // first digit, which may take a ';' as the real one does, and a letter
-    // where a letter follows, for the look-back's "decimal or not".
-    std::size_t run = before.size();
-    while (run > 0 && (IsDigitChar(static_cast<unsigned char>(before[run - 1])) ||
-                       IsHexLetter(static_cast<unsigned char>(before[run - 1]))))
-        --run;
-    std::size_t from = run;
-    for (int chars = 0; chars < 4 && from > 0; ++chars) {
-        --from;
-        // A UTF-8 character starts at a byte that is no continuation byte.
-        while (encoding == Encoding::Utf8 && from > 0 &&
-               (static_cast<unsigned char>(before[from]) & 0xC0) == 0x80)
-            --from;
-    }
-    std::string context(before.substr(from, run - from));
-    if (run < before.size()) {
-        const char first = before[run];
-        context += first;
-        const std::string_view rest = before.substr(run + 1);
-        const bool letters = std::any_of(rest.begin(), rest.end(), [](char c) {
-            return IsHexLetter(static_cast<unsigned char>(c));
-        });
-        if (letters && IsDigitChar(static_cast<unsigned char>(first))) context += 'a';
-    }
-    return context;
+    return b;
 }
 
 }  // namespace zorvane

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,34 @@ constexpr std::size_t ConvertedRoom(std::size_t lineSize) {
 char* WriteConvertedLine(char* out, std::string_view line, const ConversionOptions& options,
                          Encoding encoding = Encoding::Utf8);
 
+// How the end of the output reads as the start of a numeric reference,
+// which is all that the ';' ending a PHP line depends on: nothing, "&",
+// "&#", "&#x", "&#" and decimal digits, "&#x" and hexadecimal ones.
+enum class LookBack : std::uint8_t { kNone, kAmp, kHash, kHashX, kDecimal, kHex };
+
+// The look-back after text, given the one before it.  Only text's end is
+// read: the bytes after its last one that is no hex digit, '#' or 'x'.
+LookBack LookBackAfter(LookBack before, std::string_view text);
+
+// Whether the output ends in a numeric reference without its ';' ("&#1046",
+// "&#x41F"), which a following digit would run into.
+constexpr bool IsOpenReference(LookBack b) {
+    return b == LookBack::kDecimal || b == LookBack::kHex;
+}
+
+// All that the rules read of a line's output so far, so that a line can be
+// converted in pieces: each piece goes on from the state the one before left.
+struct LineState {
+    // The output ends in a reference the rules left open: a digit, ';' or (in
+    // hexadecimal) a letter a to f next takes a ';' in front.
+    bool open = false;
+    // For the line's end: in PHP mode it gets a ';' where this reads as an
+    // open reference, whoever wrote it.
+    LookBack lookBack = LookBack::kNone;
+
+    bool operator==(const LineState&) const = default;
+};
+
 struct LineTables;
 
 // WriteConvertedLine for many lines under the same options: what a call
@@ -56,6 +85,18 @@ public:
     // What Write puts around every line's body: list item or echo, or nothing.
     std::string_view Prefix() const { return prefix_; }
     std::string_view Suffix() const { return suffix_; }
+
+    // A line in pieces, cut anywhere between two characters: Begin, each
+    // piece with the state the one before left (a new line starts from
+    // LineState{}), then End, write together what Write writes for the whole
+    // line.  Each needs the room Write needs for its bytes.
+    char* Begin(char* out) const;
+    char* Piece(char* out, std::string_view piece, LineState& state) const;
+    char* End(char* out, LineState state) const;
+    // The state Piece leaves after piece, worked out from piece's end alone
+    // (at most its last character is converted): for a reader that cuts a
+    // line and hands the parts to converters in any order.
+    LineState StateAfter(std::string_view piece, LineState before) const;
 
 private:
     const LineTables* tables_;
@@ -71,30 +112,8 @@ std::string AsciiOnly(std::string_view cp1251Line, const ConversionOptions& opti
 
 // Whether text ends in a numeric reference without its ';' ("&#1046",
 // "&#x41F"), which a following digit would run into.
-bool EndsInOpenReference(std::string_view text);
-
-// Whether a line may be cut right after the byte `before`, so that the
-// parts, converted on their own, give the whole line's body: no reference
-// is open there, the cut falls between characters, and in PHP mode no
-// numeric reference of the input's own markup can end at it.
-bool IsSafeCut(char before, const ConversionOptions& options, Encoding encoding);
-
-// Whether a line may be cut right before the byte `after`, even where a
-// reference is open: the character it starts never takes a terminator before
-// it, and in PHP mode its output begins with a byte that stops the line end's
-// look-back for an open reference.  The part before such a cut must not get
-// the terminator that ends a PHP line.  Cuts between two letters are allowed:
-// "\xC6|\xC6" gives "&#1046" and "&#1046".
-bool IsSafeCutBefore(char after, const ConversionOptions& options, Encoding encoding);
-
-// Where a line has no such place (a run of digits, or of "x", in PHP mode), it
-// may be cut between any two characters if the part after the cut is
-// converted behind a context, whose own output is dropped: a few characters
-// that stand for all of the line before the cut, giving the rules the state
-// they have there and the line end's look-back what it would read.
-//   CutContext("\xC6" + 200 digits) == "\xC6" "5": the letter and one digit.
-// before is the line up to the cut; with the context of an earlier cut in
-// front, since only the end counts.  At most 18 bytes.
-std::string CutContext(std::string_view before, Encoding encoding);
+inline bool EndsInOpenReference(std::string_view text) {
+    return IsOpenReference(LookBackAfter(LookBack::kNone, text));
+}
 
 }  // namespace zorvane

@@ -3,10 +3,12 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/chunk_converter.h"
 #include "cli/chunk_reader.h"
 #include "cli/convert.h"
 #include "cli/failure.h"
@@ -399,10 +401,10 @@ TEST(ConvertStream, CutsLinesOfLettersAnywhere) {
                                       "list php", "ascii php"});
 }
 
-// Lines where no cut is safe on its own (runs of digits and of "x" in PHP
-// mode, the input's own open references), in lengths around the chunk sizes:
-// the parts after a cut convert behind a context, and the line's end still
-// gets the ';' that the whole line gets.
+// Lines where a cut falls inside what the line's end looks back over (runs of
+// digits and of "x" in PHP mode, the input's own open references), in lengths
+// around the chunk sizes: the state carried across each cut keeps it, and the
+// line's end still gets the ';' that the whole line gets.
 TEST(ConvertStream, CutsLinesWithNoSafePlace) {
     std::vector<std::string> inputs;
     for (const std::size_t n : {1, 2, 3, 7, 8, 63, 64, 65, 300}) {
@@ -439,7 +441,7 @@ ChunksRead ReadChunks(ChunkReader& reader) {
 }
 
 // A megabyte without a break: memory is bounded only if it is cut like any
-// other long line, letters and lines where no place is safe on its own too.
+// other long line, of letters and of what a PHP line's end looks back over.
 TEST(ChunkReader, CutsLongLinesOfAnyBytesIntoChunksOfItsSize) {
     std::string noSafePlace;  // digits and "x" in PHP mode
     while (noSafePlace.size() < kChunkOutput) noSafePlace += "0123456789abcdefxxxx";
@@ -516,6 +518,58 @@ TEST(ChunkReader, CutsLongLinesWhereTheyMayBeCut) {
     const ChunksRead chunks = ReadChunks(reader);
     EXPECT_EQ(chunks.joined, input);
     EXPECT_LE(chunks.longest, 64u);
+}
+
+// The chunks of long lines converted last to first, each by a converter of
+// its own: all a chunk needs of the line before it is the state the reader
+// gave it.  UTF-8 that no validator checks may hold any bytes: a line is
+// cut between two characters as the converter reads them, by a run of
+// continuation bytes and a lead byte without its continuation too.
+TEST(ChunkReader, ChunksConvertInAnyOrder) {
+    const std::vector<std::string> lines = {
+        "\xD0\x96" + std::string(9, '\x80') + "5\xD0\x96;a",
+        "\xD0\x96\xE2\x82"
+        "5\xF0\x9F\x98\x80"
+        "5&#12345\xD0",
+        "&#x" + std::string(20, 'f') +
+            "\xD0\x96"
+            "7\xD0\x96",
+        "5\xC6"
+        "5\xC6;\xDF"
+        "b\\$\"<b>&#" +
+            std::string(15, '1') + "\xC6",
+        "12\xF0\x9F\x98",
+    };
+    std::string input;
+    for (const std::string& line : lines) input += line + "\n";
+    for (const char* words :
+         {"", "php", "hex", "semi", "php hex inhtml", "list php", "ascii php"}) {
+        const ConversionOptions o = Opts(words);
+        for (const Encoding encoding : {Encoding::Windows1251, Encoding::Utf8}) {
+            std::string expected;
+            for (const std::string& line : lines) expected += ConvertLine(line, o, encoding) + "\n";
+            for (const std::size_t size : {1, 2, 3, 5, 7, 64}) {
+                SCOPED_TRACE(std::string(words) +
+                             (encoding == Encoding::Utf8 ? ", UTF-8" : ", Windows-1251") +
+                             ", chunks of " + std::to_string(size));
+                StringSource in(input);
+                ChunkReader reader(in, encoding, nullptr, o, size,
+                                   std::numeric_limits<std::size_t>::max());
+                std::vector<Chunk> chunks(1);
+                while (reader.Next(chunks.back())) chunks.emplace_back();
+                chunks.pop_back();
+                std::vector<std::string> outputs(chunks.size());
+                for (std::size_t k = chunks.size(); k-- > 0;) {
+                    ByteBuffer out;
+                    ChunkConverter(o, encoding, true).Convert(chunks[k], out);
+                    outputs[k] = out.View();
+                }
+                std::string joined;
+                for (const std::string& output : outputs) joined += output;
+                EXPECT_EQ(joined, expected);
+            }
+        }
+    }
 }
 
 }  // namespace

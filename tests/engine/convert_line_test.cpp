@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/convert_line.h"
 #include "support/options_fixture.h"
@@ -362,6 +364,117 @@ TEST(ConvertLine, EndsInOpenReference) {
         {"1046", false},  {"&amp;#12", false},
     };
     for (const auto& [text, open] : cases) EXPECT_EQ(EndsInOpenReference(text), open) << text;
+}
+
+// Splitting a text anywhere leaves the look-back the whole text leaves:
+// the second part goes on from what the first part left.
+TEST(LineState, LookBackGoesOnAcrossAnySplit) {
+    for (const char* text : {"&#1046", "a&#1", "&#x41F", "&#Xfa", "&#x", "&#1046;", "&amp&#12ab",
+                             "#1046", "&&#1&#x2", "x&#123456789", "&#12x3", "&#xfg1", "&#;1"}) {
+        const std::string_view whole(text);
+        const LookBack expected = LookBackAfter(LookBack::kNone, whole);
+        EXPECT_EQ(IsOpenReference(expected), EndsInOpenReference(whole)) << text;
+        for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
+            const LookBack first = LookBackAfter(LookBack::kNone, whole.substr(0, cut));
+            EXPECT_EQ(LookBackAfter(first, whole.substr(cut)), expected)
+                << text << " cut at " << cut;
+        }
+    }
+}
+
+// Where the characters of line begin, as the converter reads them, and its end.
+std::vector<std::size_t> CharacterStarts(std::string_view line, Encoding encoding) {
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < line.size();) {
+        starts.push_back(i);
+        const std::size_t length =
+            encoding == Encoding::Utf8 ? DecodeUtf8(line.substr(i)).length : 1;
+        i += std::max<std::size_t>(length, 1);
+    }
+    starts.push_back(line.size());
+    return starts;
+}
+
+// line converted in the pieces between cuts (ascending, from 0 to its end),
+// each going on from the state the piece before left; on the way, the state
+// StateAfter works out from a piece's bytes must be the state Piece left.
+std::string InPieces(const LineConverter& converter, std::string_view line,
+                     const std::vector<std::size_t>& cuts) {
+    std::string out(ConvertedRoom(line.size()), '\0');
+    char* p = converter.Begin(out.data());
+    LineState state;
+    for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+        const std::string_view piece = line.substr(cuts[k], cuts[k + 1] - cuts[k]);
+        const LineState foreseen = converter.StateAfter(piece, state);
+        p = converter.Piece(p, piece, state);
+        EXPECT_EQ(foreseen, state)
+            << "after " << testing::PrintToString(std::string(piece)) << ", piece " << k;
+    }
+    p = converter.End(p, state);
+    out.resize(static_cast<std::size_t>(p - out.data()));
+    return out;
+}
+
+// A line cut between any two characters, into two pieces or into one
+// piece a character, gives the whole line's bytes under every combination
+// of the options the rules read: what the cut falls between is a reference
+// left open and a digit, ';' or hex letter, the input's own "&#" and digits
+// before a PHP line's end, an escape, a character Windows-1251 lacks, bytes
+// that are not UTF-8, and runs long enough for the walks' blocks.
+TEST(LineState, PiecesGiveTheWholeLine) {
+    const std::vector<std::string> cp1251Lines = {
+        ZH "5" ZH ";" YA "a" ZH "B5",
+        "&#12" ZH "3&#x1F" ZH "b",
+        "&#" ZH "&#x" ZH "f9",
+        "\\$5\"<b>&amp;" ZH "\\5",
+        "\xAB" ZH
+        "\x98\xA0"
+        "5\xB8"
+        "f;",
+        "x&#1234567890",
+        "&#x" + Repeat("aB3", 30),
+        Repeat(ZH "5", 40) + Repeat("\xE0", 600) + "5",
+    };
+    std::vector<std::pair<std::string, Encoding>> lines;
+    for (const std::string& line : cp1251Lines) {
+        lines.emplace_back(line, Encoding::Windows1251);
+        lines.emplace_back(Cp1251ToUtf8(line), Encoding::Utf8);
+    }
+    for (const char* utf8 : {"Ж\xD0"
+                             "5",
+                             "😀5Ā;b",
+                             "Ж\x80\x80\x80\x80\x80"
+                             "5",
+                             "Ж\xE2\x82"
+                             "5",
+                             "\xF0\x9F\x98"
+                             "a\xED\xA0\x80"
+                             "1"}) {
+        lines.emplace_back(utf8, Encoding::Utf8);
+    }
+    const char* const names[] = {"php", "inhtml", "semi", "hex", "ascii"};
+    for (int options = 0; options < 32; ++options) {
+        std::string words;
+        for (int bit = 0; bit < 5; ++bit) {
+            if ((options >> bit & 1) != 0) words += std::string(" ") + names[bit];
+        }
+        for (const std::string& listed : {words, words + " list"}) {
+            const ConversionOptions o = Opts(listed);
+            for (const auto& [line, encoding] : lines) {
+                SCOPED_TRACE("options:" + listed + ", " +
+                             (encoding == Encoding::Utf8 ? "UTF-8 " : "") +
+                             testing::PrintToString(line.substr(0, 40)));
+                const LineConverter converter(o, encoding);
+                const std::string whole = ConvertLine(line, o, encoding);
+                const std::vector<std::size_t> starts = CharacterStarts(line, encoding);
+                EXPECT_EQ(InPieces(converter, line, starts), whole) << "a piece a character";
+                for (const std::size_t cut : starts) {
+                    ASSERT_EQ(InPieces(converter, line, {0, cut, line.size()}), whole)
+                        << "cut at " << cut;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
