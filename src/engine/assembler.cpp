@@ -49,7 +49,7 @@ TemplateLineConverter::TemplateLineConverter(const ConversionOptions& options, E
 
 void TemplateLineConverter::Begin(std::string& out) {
     ended_ = false;
-    last_.clear();
+    asciiOpen_ = false;
     lookBack_ = LookBack::kNone;
     if (options_.PhpBox) out += R"(echo ")";
 }
@@ -63,12 +63,7 @@ void TemplateLineConverter::Piece(std::string_view bytes, std::string& out) {
     if (bytes.empty()) return;
     std::string_view text = bytes;
     if (options_.MPAscii) {
-        // The rules read the state the last byte left: it goes first again,
-        // and its own output is dropped.
-        const std::size_t drop = last_.empty() ? 0 : AsciiOnly(last_, options_).size();
-        scratch_ = AsciiOnly(last_ + std::string(bytes), options_);
-        scratch_.erase(0, drop);
-        last_.assign(1, bytes.back());
+        scratch_ = AsciiOnly(bytes, options_, asciiOpen_);
         text = scratch_;
     } else if (encoding_ == Encoding::Utf8) {
         scratch_ = Cp1251ToUtf8(bytes);

@@ -71,8 +71,8 @@ public:
 private:
     ConversionOptions options_;
     Encoding encoding_;
-    bool ended_ = false;  // a NUL was seen
-    std::string last_;    // the last byte so far, whose state the next piece goes on from
+    bool ended_ = false;      // a NUL was seen
+    bool asciiOpen_ = false;  // the rules' state after the line's pieces so far (MPAscii)
     LookBack lookBack_ = LookBack::kNone;  // how the text so far ends, for the closing ';'
     std::string scratch_;
 };

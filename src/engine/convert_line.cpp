@@ -259,8 +259,7 @@ char* PutReference(char* p, char32_t cp, bool semi, bool hex, bool& open) {
     return p;
 }
 
-char* WalkActions(char* p, std::string_view line, const ActionTable& table) {
-    bool open = false;
+char* WalkActions(char* p, std::string_view line, const ActionTable& table, bool& open) {
     for (const char ch : line) p = Put(p, table[static_cast<unsigned char>(ch)], open);
     return p;
 }
@@ -609,10 +608,11 @@ std::string ConvertLine(std::string_view line, const ConversionOptions& options,
     return out;
 }
 
-std::string AsciiOnly(std::string_view cp1251Line, const ConversionOptions& o) {
+std::string AsciiOnly(std::string_view cp1251Line, const ConversionOptions& o, bool& open) {
     std::string out(cp1251Line.size() * kMostOutputPerByte + kWriteSlack, '\0');
     char* const begin = out.data();
-    out.resize(static_cast<std::size_t>(WalkActions(begin, cp1251Line, PassTableFor(o)) - begin));
+    out.resize(
+        static_cast<std::size_t>(WalkActions(begin, cp1251Line, PassTableFor(o), open) - begin));
     return out;
 }
 

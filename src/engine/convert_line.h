@@ -107,8 +107,13 @@ private:
 // A line that passes through as HTML (a template line) under MPAscii: every
 // character above U+007F becomes a reference, with the terminator rules of
 // the converted lines; everything else is copied.  line is Windows-1251, the
-// result ASCII.
-std::string AsciiOnly(std::string_view cp1251Line, const ConversionOptions& options);
+// result ASCII.  open carries the rules' state from one piece of a line to
+// the next: false at a line's start.
+std::string AsciiOnly(std::string_view cp1251Line, const ConversionOptions& options, bool& open);
+inline std::string AsciiOnly(std::string_view cp1251Line, const ConversionOptions& options) {
+    bool open = false;
+    return AsciiOnly(cp1251Line, options, open);
+}
 
 // Whether text ends in a numeric reference without its ';' ("&#1046",
 // "&#x41F"), which a following digit would run into.
