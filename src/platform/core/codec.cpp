@@ -2,6 +2,7 @@
 #include "platform/core/codec.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <cstdint>
 #include <cstring>
 
@@ -105,16 +106,12 @@ QString OneLfPerBreak(QString text) {
 }
 
 std::string EncodeUtf8(QStringView text) {
-    // Display lines are mostly short and often ASCII: narrowed directly.
-    std::string bytes(static_cast<std::size_t>(text.size()), '\0');
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i].unicode();
-        if (unit >= 0x80) {
-            const QByteArray utf8 = text.toUtf8();
-            return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-        }
-        bytes[static_cast<std::size_t>(i)] = static_cast<char>(unit);
-    }
+    // Straight into the string, which a UTF-16 unit fills with at most three
+    // bytes: a file's lines are encoded one by one as it opens.
+    std::string bytes(static_cast<std::size_t>(text.size()) * 3, '\0');
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    const char* const end = encoder.appendToBuffer(bytes.data(), text);
+    bytes.resize(static_cast<std::size_t>(end - bytes.data()));
     return bytes;
 }
 

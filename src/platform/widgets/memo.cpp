@@ -11,6 +11,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <algorithm>
 
 #include "platform/core/codec.h"
 
@@ -402,8 +403,24 @@ void Memo::setUnicodeText(QString text) {
 }
 
 QString Memo::unicodeText() const {
-    QString text = document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    // Each block break becomes two characters: the text is copied once into a
+    // string of its final size (an output pane holds megabytes, taken after
+    // every run while the preview is shown).
+    const QString raw = document()->toRawText();
+    const QStringView view(raw);
+    const qsizetype breaks = view.count(QChar::ParagraphSeparator);
+    if (breaks == 0) return raw;
+    QString text(raw.size() + breaks, Qt::Uninitialized);
+    QChar* out = text.data();
+    qsizetype from = 0;
+    for (qsizetype at = view.indexOf(QChar::ParagraphSeparator); at >= 0;
+         at = view.indexOf(QChar::ParagraphSeparator, from)) {
+        out = std::copy(raw.constData() + from, raw.constData() + at, out);
+        *out++ = u'\r';
+        *out++ = u'\n';
+        from = at + 1;
+    }
+    std::copy(raw.constData() + from, raw.constData() + raw.size(), out);
     return text;
 }
 
