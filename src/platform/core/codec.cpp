@@ -2,7 +2,6 @@
 #include "platform/core/codec.h"
 
 #include <QStringDecoder>
-#include <QStringEncoder>
 #include <cstdint>
 #include <cstring>
 
@@ -107,11 +106,41 @@ QString OneLfPerBreak(QString text) {
 
 std::string EncodeUtf8(QStringView text) {
     // Straight into the string, which a UTF-16 unit fills with at most three
-    // bytes: a file's lines are encoded one by one as it opens.
+    // bytes: a file's lines are encoded one by one as it opens, and Qt's own
+    // encoder is slow past ASCII.  An unpaired surrogate becomes '?', as Qt
+    // writes it.
     std::string bytes(static_cast<std::size_t>(text.size()) * 3, '\0');
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    const char* const end = encoder.appendToBuffer(bytes.data(), text);
-    bytes.resize(static_cast<std::size_t>(end - bytes.data()));
+    auto* out = reinterpret_cast<unsigned char*>(bytes.data());
+    const auto* p = reinterpret_cast<const char16_t*>(text.data());
+    const char16_t* const end = p + text.size();
+    while (p != end) {
+        char32_t c = *p++;
+        if (c < 0x80) {
+            *out++ = static_cast<unsigned char>(c);
+            continue;
+        }
+        if (c < 0x800) {
+            *out++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+            *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            continue;
+        }
+        if (c >= 0xD800 && c < 0xE000) {
+            if (c < 0xDC00 && p != end && *p >= 0xDC00 && *p < 0xE000) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
+                *out++ = static_cast<unsigned char>(0xF0 | (c >> 18));
+                *out++ = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+                *out++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+                *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+                continue;
+            }
+            *out++ = '?';
+            continue;
+        }
+        *out++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+        *out++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    }
+    bytes.resize(static_cast<std::size_t>(out - reinterpret_cast<unsigned char*>(bytes.data())));
     return bytes;
 }
 

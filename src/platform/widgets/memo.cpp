@@ -11,7 +11,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <algorithm>
 
 #include "platform/core/codec.h"
 
@@ -403,24 +402,21 @@ void Memo::setUnicodeText(QString text) {
 }
 
 QString Memo::unicodeText() const {
-    // Each block break becomes two characters: the text is copied once into a
-    // string of its final size (an output pane holds megabytes, taken after
-    // every run while the preview is shown).
+    // Each block break becomes two characters, appended into a string of the
+    // final size (an output pane holds megabytes, taken after every run while
+    // the preview is shown).
     const QString raw = document()->toRawText();
     const QStringView view(raw);
-    const qsizetype breaks = view.count(QChar::ParagraphSeparator);
-    if (breaks == 0) return raw;
-    QString text(raw.size() + breaks, Qt::Uninitialized);
-    QChar* out = text.data();
+    QString text;
+    text.reserve(raw.size() + document()->blockCount() - 1);
     qsizetype from = 0;
     for (qsizetype at = view.indexOf(QChar::ParagraphSeparator); at >= 0;
          at = view.indexOf(QChar::ParagraphSeparator, from)) {
-        out = std::copy(raw.constData() + from, raw.constData() + at, out);
-        *out++ = u'\r';
-        *out++ = u'\n';
+        text.append(view.mid(from, at - from));
+        text.append(u"\r\n");
         from = at + 1;
     }
-    std::copy(raw.constData() + from, raw.constData() + raw.size(), out);
+    text.append(view.mid(from));
     return text;
 }
 
