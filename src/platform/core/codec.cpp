@@ -86,21 +86,24 @@ QString DecodeUtf8Breaks(std::string_view utf8) {
 }
 
 QString OneLfPerBreak(QString text) {
-    const qsizetype firstCr = text.indexOf(u'\r');
-    if (firstCr < 0) return text;
-    // A CR is dropped before an LF and is an LF anywhere else: one pass in place.
+    qsizetype cr = text.indexOf(u'\r');
+    if (cr < 0) return text;
+    // A CR is dropped before an LF and is an LF anywhere else: in place, the
+    // text between CRs moved in one piece (a file's lines all end in CR LF).
     char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
-    const char16_t* p = begin + firstCr;
-    const char16_t* const end = begin + text.size();
-    char16_t* out = begin + firstCr;
-    for (; p != end; ++p) {
-        if (*p != u'\r') {
-            *out++ = *p;
-        } else if (p + 1 == end || p[1] != u'\n') {
-            *out++ = u'\n';
-        }
+    const qsizetype size = text.size();
+    qsizetype out = cr;
+    while (cr >= 0) {
+        const qsizetype from = cr + 1;
+        if (from == size || begin[from] != u'\n') begin[out++] = u'\n';
+        const qsizetype next = QStringView(begin + from, size - from).indexOf(u'\r');
+        const qsizetype end = next < 0 ? size : from + next;
+        std::memmove(begin + out, begin + from,
+                     static_cast<std::size_t>(end - from) * sizeof(char16_t));
+        out += end - from;
+        cr = next < 0 ? -1 : end;
     }
-    text.truncate(out - begin);
+    text.truncate(out);
     return text;
 }
 
