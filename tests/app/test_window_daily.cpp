@@ -315,6 +315,30 @@ private Q_SLOTS:
         QCOMPARE(Simplified(w.PreviewPane->toPlainText()), Simplified(text + u'3'));
     }
 
+    // A list of hundreds of lines, built aside and read in pieces: every line
+    // is still one item, and the text is the input's.
+    void longListPreviewHasEveryLine() {
+        TForm1& w = *form_;
+        w.ListBox->setChecked(true);
+        w.MPPreview->setChecked(true);
+        QString text;
+        for (int i = 0; i < 300; ++i) text += Utf("Строка номер %1 длинного списка\n").arg(i);
+        text.chop(1);
+        w.InMemo->setUnicodeText(text);
+        QVERIFY(w.OutMemo->unicodeText().size() > Preview::kShownAtOnce);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.PreviewPane->pending(), 20000);
+        int items = 0;
+        QSet<QTextList*> lists;
+        for (QTextBlock b = w.PreviewPane->document()->begin(); b.isValid(); b = b.next()) {
+            if (b.textList() == nullptr) continue;
+            ++items;
+            lists.insert(b.textList());
+        }
+        QCOMPARE(items, 300);
+        QVERIFY(lists.size() > 1);
+        QCOMPARE(Simplified(w.PreviewPane->toPlainText()), Simplified(text));
+    }
+
     void printedDocument_data() {
         QTest::addColumn<QString>("output");
         QTest::addColumn<bool>("php");
