@@ -9,8 +9,8 @@
 // pick the inputs by name ("1 MB", "10 KB", ...), so a profiler can watch one
 // size alone; "--keystrokes" measures only keystrokes, 300 of them, and
 // "--open" only the opening of a file.  At 1 MB it also opens the file with
-// "Переносить строки" off, and types with "Просмотр" shown beside typing
-// with it hidden.
+// "Переносить строки" off (through the dialog and once chosen), types with
+// "Просмотр" shown beside typing with it hidden, and turns the preview on.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -398,6 +399,21 @@ int main(int argc, char** argv) {
                          bare.clear();
                          bare.setPlainText(decoded);
                      }));
+            // The same open once the file is chosen, as a dropped file, a
+            // recent one or one named on the command line opens: without
+            // building the file dialog, which the user sees before choosing.
+            Pair("  open a chosen file (openFile), wrapping off",
+                 "  bare QPlainTextEdit, setPlainText", size,
+                 MeasureSideBySide(
+                     9,
+                     [&] {
+                         window.ClrMemoBtnClick();
+                         window.openFile(path);
+                     },
+                     [&] {
+                         bare.clear();
+                         bare.setPlainText(decoded);
+                     }));
             window.MPWrap->setChecked(true);
         }
         if (input.bytes == 1'000'000 && !openOnly) {
@@ -405,6 +421,23 @@ int main(int argc, char** argv) {
             // new output; hidden, nothing.  As plain text a browser shows one
             // paragraph of it all, which Qt lays out as a whole; as a list, a
             // block per line.
+            // "Просмотр" turned on: how long until the preview is shown, laid
+            // out and painted.
+            const auto turnPreviewOn = [&](int runs) {
+                std::vector<double> opened;
+                for (int i = 0; i < runs; ++i) {
+                    Settle();
+                    QSignalSpy ready(window.PreviewPane, &zorvane::app::Preview::upToDate);
+                    QElapsedTimer clock;
+                    clock.start();
+                    window.MPPreview->setChecked(true);
+                    if (ready.isEmpty()) ready.wait(60000);
+                    Settle();
+                    opened.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+                    window.MPPreview->setChecked(false);
+                }
+                return Summary(opened, 0);
+            };
             for (const bool list : {false, true}) {
                 window.ClrMemoBtnClick();
                 window.ListBox->setChecked(list);
@@ -441,6 +474,17 @@ int main(int argc, char** argv) {
                     stall.push_back(longest);
                 }
                 window.MPPreview->setChecked(false);
+                const Figures opened = turnPreviewOn(3);
+                // An ordered list is read whole, each item in time that grows
+                // with the list: once is enough to see it.
+                std::optional<Figures> ordered;
+                if (list) {
+                    window.LTypeBox->selectIndex(1);
+                    window.LTypeBoxClick();
+                    ordered = turnPreviewOn(1);
+                    window.LTypeBox->selectIndex(0);
+                    window.LTypeBoxClick();
+                }
                 window.ListBox->setChecked(false);
                 const std::string shape = size + (list ? ", list" : ", plain");
                 Row("keystroke, preview shown", shape, shown, &hidden);
@@ -449,6 +493,8 @@ int main(int argc, char** argv) {
                             shown.median - hidden.median);
                 Row("  until the preview shows it", shape, Summary(late, 0));
                 Row("  longest stand-still meanwhile", shape, Summary(stall, 0));
+                Row("preview turned on, until shown", shape, opened);
+                if (ordered) Row("  the same, ordered list", shape, *ordered);
             }
         }
     }

@@ -871,7 +871,7 @@ void TForm1::openFile(const QString& path) {
             encodingMenu_->load(path, file.bytes);
             // A text of nothing (a byte-order mark alone, a NUL first) raises
             // no change, yet the output must show the frame of the options.
-            if (InMemo->unicodeText().isEmpty()) InMemoChange();
+            if (InMemo->document()->isEmpty()) InMemoChange();
             break;
         }
     }

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextDocument>
 #include <utility>
 
 #include "platform/core/text_file.h"
@@ -128,7 +129,8 @@ void EncodingMenu::choose(QAction* item) {
 }
 
 void EncodingMenu::inputChanged() {
-    if (input_->unicodeText().isEmpty()) status_->setPanelText(0, QString());
+    // Asked of the document: a copy of a large text on every keystroke costs milliseconds.
+    if (input_->document()->isEmpty()) status_->setPanelText(0, QString());
 }
 
 }  // namespace zorvane::app

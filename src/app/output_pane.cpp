@@ -2,6 +2,7 @@
 #include "output_pane.h"
 
 #include <QScrollBar>
+#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -78,6 +79,27 @@ LineEdit EditKeeping(CommonEnds same, std::size_t at, std::size_t before,
                      std::span<const std::string> lines) {
     return {at + same.front, before - same.front - same.back,
             lines.subspan(same.front, lines.size() - same.front - same.back)};
+}
+
+// The lines as the pane's text, each followed by an LF: decoded line by line
+// into one string, without joining their bytes first and then replacing each
+// CR LF.  A line of UTF-8 never decodes into more UTF-16 units than it has bytes.
+QString PaneText(const OutputLines& output) {
+    std::size_t bytes = 0;
+    for (const auto part : {output.head, output.body, output.tail}) {
+        for (const std::string& line : part) bytes += line.size() + 1;
+    }
+    QString text(static_cast<qsizetype>(bytes), Qt::Uninitialized);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QChar* out = text.data();
+    for (const auto part : {output.head, output.body, output.tail}) {
+        for (const std::string& line : part) {
+            out = decoder.appendToBuffer(out, QByteArrayView(line.data(), line.size()));
+            *out++ = u'\n';
+        }
+    }
+    text.truncate(out - text.data());
+    return text;
 }
 
 }  // namespace
@@ -269,7 +291,7 @@ void OutputPane::replaceLines(std::size_t at, std::size_t removed,
 void OutputPane::applyLines(const OutputLines& output) {
     // editLines keeps lines_ up to date when it can edit.
     if (!editLines(output)) {
-        pane_.setText(output.Text());
+        pane_.setUnicodeText(PaneText(output));
         shown_.clear();
         shownPaired_ = true;
         lines_ = ShownLines{{output.head.begin(), output.head.end()},

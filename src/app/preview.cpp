@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "preview.h"
 
+#include <QList>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QThread>
@@ -89,12 +90,77 @@ QString ClosedReferences(const QString& html) {
 
 namespace {
 
+// Where the tag `name` (a start tag, or an end tag with the '/') opens at or
+// after from, case aside; -1 if nowhere.
+qsizetype FindTag(QStringView html, QStringView name, qsizetype from) {
+    for (qsizetype at = html.indexOf(u'<', from); at >= 0; at = html.indexOf(u'<', at + 1)) {
+        const qsizetype end = at + 1 + name.size();
+        if (end > html.size()) return -1;
+        if (html.mid(at + 1, name.size()).compare(name, Qt::CaseInsensitive) != 0) continue;
+        if (end == html.size()) return at;
+        const QChar next = html[end];
+        if (next == u'>' || next == u'/' || next.isSpace()) return at;
+    }
+    return -1;
+}
+
+// The start of each item of a list's body, or nothing when cutting the list
+// could change what shows: a list inside it, a comment or a script, or an
+// item that does not open with a paragraph (those carry no margins of their
+// own, so each cut would add the list's).
+QList<qsizetype> ItemsToCut(QStringView body) {
+    for (const QStringView stop : {u"<ul", u"<ol", u"<!--", u"<script", u"<style"}) {
+        if (body.contains(stop, Qt::CaseInsensitive)) return {};
+    }
+    QList<qsizetype> items;
+    for (qsizetype at = FindTag(body, u"li", 0); at >= 0; at = FindTag(body, u"li", at + 1)) {
+        const qsizetype open = body.indexOf(u'>', at);
+        if (open < 0) return {};
+        qsizetype inside = open + 1;
+        while (inside < body.size() && body[inside].isSpace()) ++inside;
+        if (FindTag(body, u"p", inside) != inside) return {};
+        items.append(at);
+    }
+    return items;
+}
+
+}  // namespace
+
+QString SplitLongLists(const QString& html, qsizetype itemsPerList) {
+    const QStringView text(html);
+    QString out;
+    qsizetype copied = 0;
+    for (qsizetype at = FindTag(text, u"ul", 0); at >= 0; at = FindTag(text, u"ul", at + 1)) {
+        const qsizetype openEnd = text.indexOf(u'>', at);
+        const qsizetype close = openEnd < 0 ? -1 : FindTag(text, u"/ul", openEnd);
+        if (close < 0) break;
+        const QStringView opening = text.mid(at, openEnd + 1 - at);
+        const QStringView body = text.mid(openEnd + 1, close - openEnd - 1);
+        const QList<qsizetype> items = ItemsToCut(body);
+        for (qsizetype i = itemsPerList; i < items.size(); i += itemsPerList) {
+            if (out.isEmpty()) out.reserve(html.size() + html.size() / 16);
+            const qsizetype cut = openEnd + 1 + items[i];
+            out += text.mid(copied, cut - copied);
+            out += u"</ul>";
+            out += opening;
+            copied = cut;
+        }
+        at = close;
+    }
+    if (copied == 0) return html;
+    out += text.mid(copied);
+    return out;
+}
+
+namespace {
+
 // Only the reading is done here: the view that takes the document lays it
 // out again anyway, and font engines belong to the thread that made them.
 QTextDocument* BuildDocument(const QString& output, bool php, const QFont& font) {
     auto* document = new QTextDocument;
     document->setDefaultFont(font);
-    document->setHtml(ClosedReferences(PrintedDocument(output, php)));
+    document->setHtml(
+        SplitLongLists(ClosedReferences(PrintedDocument(output, php)), Preview::kItemsPerList));
     return document;
 }
 

@@ -21,6 +21,14 @@ QString PrintedDocument(const QString& output, bool php);
 // ("&#1046&#1072" as "&#1046;&#1072;"): Qt's rich text reads only closed ones.
 QString ClosedReferences(const QString& html);
 
+// The same document with every long unordered list whose items each open
+// with a paragraph cut into lists of itemsPerList items, each opened as the
+// original is.  Qt's rich text reads an item in time that grows with the
+// items already in its list, which makes one list of thousands of lines take
+// seconds; the pieces read in linear time and show the same.  Ordered lists
+// are left whole, since each piece would count from 1 again.
+QString SplitLongLists(const QString& html, qsizetype itemsPerList);
+
 // "Просмотр": the output as a browser shows it, by Qt's rich text (the
 // references, lists, paragraphs and the template's body; no scripts, no
 // network).  Links are not followed.
@@ -35,6 +43,8 @@ class Preview : public QTextBrowser {
 public:
     // Outputs up to this many characters are shown before showOutput returns.
     static constexpr qsizetype kShownAtOnce = 32 * 1024;
+    // The most items of one unordered list that the document holds in one.
+    static constexpr qsizetype kItemsPerList = 64;
 
     explicit Preview(QWidget* parent = nullptr);
     ~Preview() override;

@@ -15,11 +15,13 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextList>
 #include <QToolButton>
 #include <random>
@@ -68,6 +70,13 @@ struct Options {
         return 0;
     }
 };
+
+// A block's format less the list it belongs to, as a map: equal formats may
+// hold their properties in different orders.
+QMap<int, QVariant> WithoutList(QTextBlockFormat format) {
+    format.clearProperty(QTextFormat::ObjectIndex);
+    return format.properties();
+}
 
 const char* const kAligns[] = {"left", "center", "right", "justify"};
 
@@ -306,6 +315,30 @@ private Q_SLOTS:
         QCOMPARE(Simplified(w.PreviewPane->toPlainText()), Simplified(text + u'3'));
     }
 
+    // A list of hundreds of lines, built aside and read in pieces: every line
+    // is still one item, and the text is the input's.
+    void longListPreviewHasEveryLine() {
+        TForm1& w = *form_;
+        w.ListBox->setChecked(true);
+        w.MPPreview->setChecked(true);
+        QString text;
+        for (int i = 0; i < 300; ++i) text += Utf("Строка номер %1 длинного списка\n").arg(i);
+        text.chop(1);
+        w.InMemo->setUnicodeText(text);
+        QVERIFY(w.OutMemo->unicodeText().size() > Preview::kShownAtOnce);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.PreviewPane->pending(), 20000);
+        int items = 0;
+        QSet<QTextList*> lists;
+        for (QTextBlock b = w.PreviewPane->document()->begin(); b.isValid(); b = b.next()) {
+            if (b.textList() == nullptr) continue;
+            ++items;
+            lists.insert(b.textList());
+        }
+        QCOMPARE(items, 300);
+        QVERIFY(lists.size() > 1);
+        QCOMPARE(Simplified(w.PreviewPane->toPlainText()), Simplified(text));
+    }
+
     void printedDocument_data() {
         QTest::addColumn<QString>("output");
         QTest::addColumn<bool>("php");
@@ -325,6 +358,63 @@ private Q_SLOTS:
         QFETCH(QString, output);
         QFETCH(bool, php);
         QTEST(ClosedReferences(PrintedDocument(output, php)), "printed");
+    }
+
+    // A long list cut into pieces reads as the same document: the same text,
+    // blocks, margins and list formats; only the count of lists differs.
+    void splitLongListsShowsTheSame_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<int>("lists");
+        const auto items = [](int count, const char* item) {
+            QString body;
+            for (int i = 0; i < count; ++i) body += Utf(item).arg(i) + u'\n';
+            return body;
+        };
+        const char* const paragraph = "<li><p align=\"left\">&#1046; %1</p></li>";
+        QTest::newRow("the window's list") << Utf("<p>head</p>\n<ul align=\"left\">\n") +
+                                                  items(10, paragraph) + Utf("</ul>\n<p>end</p>")
+                                           << 3;
+        QTest::newRow("HTML 5 list in its div")
+            << Utf("<div style=\"text-align:center\"><ul>\n") +
+                   items(9, "<li><p style=\"text-align:right\">%1</p></li>") + Utf("</ul></div>")
+            << 3;
+        QTest::newRow("tags in capitals, no end tags")
+            << Utf("<UL TYPE=square>") + items(5, "<LI> <P>%1") + Utf("</UL>") << 2;
+        QTest::newRow("two long lists") << Utf("<ul>") + items(8, paragraph) + Utf("</ul><ul>") +
+                                               items(5, paragraph) + Utf("</ul>")
+                                        << 4;
+        QTest::newRow("four items stay one list")
+            << Utf("<ul>") + items(4, paragraph) + Utf("</ul>") << 1;
+        QTest::newRow("ordered list left whole")
+            << Utf("<ol>") + items(10, paragraph) + Utf("</ol>") << 1;
+        QTest::newRow("items without a paragraph left whole")
+            << Utf("<ul>") + items(10, "<li>%1</li>") + Utf("</ul>") << 1;
+        QTest::newRow("list inside left whole")
+            << Utf("<ul>") + items(6, paragraph) + Utf("<li><p>x<ul><li>y</li></ul></li>") +
+                   items(6, paragraph) + Utf("</ul>")
+            << 2;
+        QTest::newRow("comment left whole")
+            << Utf("<ul><!-- <li><p>no -->") + items(10, paragraph) + Utf("</ul>") << 1;
+    }
+    void splitLongListsShowsTheSame() {
+        QFETCH(QString, html);
+        QFETCH(int, lists);
+        QTextDocument whole;
+        whole.setHtml(html);
+        QTextDocument split;
+        split.setHtml(SplitLongLists(html, 4));
+        QCOMPARE(split.toPlainText(), whole.toPlainText());
+        QCOMPARE(split.blockCount(), whole.blockCount());
+        QSet<QTextList*> seen;
+        for (QTextBlock a = whole.begin(), b = split.begin(); a.isValid();
+             a = a.next(), b = b.next()) {
+            QCOMPARE(WithoutList(b.blockFormat()), WithoutList(a.blockFormat()));
+            QCOMPARE(b.textList() != nullptr, a.textList() != nullptr);
+            if (b.textList() == nullptr) continue;
+            QCOMPARE(b.textList()->format(), a.textList()->format());
+            seen.insert(b.textList());
+        }
+        QCOMPARE(seen.size(), lists);
     }
 
     // Without wrapping, the window's save is what zorvane-convert writes for

@@ -86,35 +86,64 @@ QString DecodeUtf8Breaks(std::string_view utf8) {
 }
 
 QString OneLfPerBreak(QString text) {
-    const qsizetype firstCr = text.indexOf(u'\r');
-    if (firstCr < 0) return text;
-    // A CR is dropped before an LF and is an LF anywhere else: one pass in place.
+    qsizetype cr = text.indexOf(u'\r');
+    if (cr < 0) return text;
+    // A CR is dropped before an LF and is an LF anywhere else: in place, the
+    // text between CRs moved in one piece (a file's lines all end in CR LF).
     char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
-    const char16_t* p = begin + firstCr;
-    const char16_t* const end = begin + text.size();
-    char16_t* out = begin + firstCr;
-    for (; p != end; ++p) {
-        if (*p != u'\r') {
-            *out++ = *p;
-        } else if (p + 1 == end || p[1] != u'\n') {
-            *out++ = u'\n';
-        }
+    const qsizetype size = text.size();
+    qsizetype out = cr;
+    while (cr >= 0) {
+        const qsizetype from = cr + 1;
+        if (from == size || begin[from] != u'\n') begin[out++] = u'\n';
+        const qsizetype next = QStringView(begin + from, size - from).indexOf(u'\r');
+        const qsizetype end = next < 0 ? size : from + next;
+        std::memmove(begin + out, begin + from,
+                     static_cast<std::size_t>(end - from) * sizeof(char16_t));
+        out += end - from;
+        cr = next < 0 ? -1 : end;
     }
-    text.truncate(out - begin);
+    text.truncate(out);
     return text;
 }
 
 std::string EncodeUtf8(QStringView text) {
-    // Display lines are mostly short and often ASCII: narrowed directly.
-    std::string bytes(static_cast<std::size_t>(text.size()), '\0');
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i].unicode();
-        if (unit >= 0x80) {
-            const QByteArray utf8 = text.toUtf8();
-            return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    // Straight into the string, which a UTF-16 unit fills with at most three
+    // bytes: a file's lines are encoded one by one as it opens, and Qt's own
+    // encoder is slow past ASCII.  An unpaired surrogate becomes '?', as Qt
+    // writes it.
+    std::string bytes(static_cast<std::size_t>(text.size()) * 3, '\0');
+    auto* out = reinterpret_cast<unsigned char*>(bytes.data());
+    const auto* p = reinterpret_cast<const char16_t*>(text.data());
+    const char16_t* const end = p + text.size();
+    while (p != end) {
+        char32_t c = *p++;
+        if (c < 0x80) {
+            *out++ = static_cast<unsigned char>(c);
+            continue;
         }
-        bytes[static_cast<std::size_t>(i)] = static_cast<char>(unit);
+        if (c < 0x800) {
+            *out++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+            *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            continue;
+        }
+        if (c >= 0xD800 && c < 0xE000) {
+            if (c < 0xDC00 && p != end && *p >= 0xDC00 && *p < 0xE000) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
+                *out++ = static_cast<unsigned char>(0xF0 | (c >> 18));
+                *out++ = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+                *out++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+                *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+                continue;
+            }
+            *out++ = '?';
+            continue;
+        }
+        *out++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+        *out++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
     }
+    bytes.resize(static_cast<std::size_t>(out - reinterpret_cast<unsigned char*>(bytes.data())));
     return bytes;
 }
 

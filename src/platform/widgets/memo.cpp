@@ -397,8 +397,21 @@ void Memo::setUnicodeText(QString text) {
 }
 
 QString Memo::unicodeText() const {
-    QString text = document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    // Each block break becomes two characters, appended into a string of the
+    // final size (an output pane holds megabytes, taken after every run while
+    // the preview is shown).
+    const QString raw = document()->toRawText();
+    const QStringView view(raw);
+    QString text;
+    text.reserve(raw.size() + document()->blockCount() - 1);
+    qsizetype from = 0;
+    for (qsizetype at = view.indexOf(QChar::ParagraphSeparator); at >= 0;
+         at = view.indexOf(QChar::ParagraphSeparator, from)) {
+        text.append(view.mid(from, at - from));
+        text.append(u"\r\n");
+        from = at + 1;
+    }
+    text.append(view.mid(from));
     return text;
 }
 
