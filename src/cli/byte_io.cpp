@@ -59,17 +59,17 @@ void StandardOutput::Write(std::string_view bytes) {
 
 OutputFile::OutputFile(const std::string& path) : file_(path) {
     std::string error;
-    if (!file_.open(&error)) throw Failure(kExitFailure, error);
+    if (!file_.Open(&error)) throw Failure(kExitFailure, error);
 }
 
 void OutputFile::Write(std::string_view bytes) {
     std::string error;
-    if (!file_.write(bytes, &error)) throw Failure(kExitFailure, error);
+    if (!file_.Write(bytes, &error)) throw Failure(kExitFailure, error);
 }
 
 void OutputFile::Commit() {
     std::string error;
-    if (!file_.commit(&error)) throw Failure(kExitFailure, error);
+    if (!file_.Commit(&error)) throw Failure(kExitFailure, error);
 }
 
 }  // namespace zorvane::cli

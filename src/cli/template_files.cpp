@@ -90,7 +90,7 @@ void TemplateFiles::Stream(std::string_view fileName, const ConversionOptions& o
         line.clear();
     };
     std::string block(std::size_t{1} << 16, '\0');
-    while (!splitter.ended()) {
+    while (!splitter.Ended()) {
         const std::ptrdiff_t n = platform::ReadSome(file->second, block.data(), block.size());
         if (n < 0) {
             if (errno == EINTR) continue;

@@ -14,9 +14,9 @@ QString SaveTargetName(const QString& chosen, int filterEntry) {
 
 SaveResult WriteOutputFile(const QString& path, std::string_view bytes) {
     AtomicFile file(NativePath(path));
-    if (!file.open(nullptr)) return SaveResult::CannotCreate;
-    if (!file.write(bytes, nullptr) || !file.commit(nullptr))
-        throw ShownError(RussianFileError(file.error()).toStdString());
+    if (!file.Open(nullptr)) return SaveResult::CannotCreate;
+    if (!file.Write(bytes, nullptr) || !file.Commit(nullptr))
+        throw ShownError(RussianFileError(file.Error()).toStdString());
     return SaveResult::Saved;
 }
 

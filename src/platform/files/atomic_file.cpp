@@ -219,17 +219,17 @@ std::string FileError::English() const {
 
 AtomicFile::AtomicFile(std::string nativePath) : path_(std::move(nativePath)) {}
 
-AtomicFile::~AtomicFile() { discard(); }
+AtomicFile::~AtomicFile() { Discard(); }
 
-bool AtomicFile::fail(std::string* error, FileError::Step step, int code) {
+bool AtomicFile::Fail(std::string* error, FileError::Step step, int code) {
     error_ = {step, code, path_};
     if (error) *error = error_.English();
-    discard();
+    Discard();
     return false;
 }
 
 #if !defined(_WIN32)
-void AtomicFile::discard() {
+void AtomicFile::Discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (!tempName_.empty()) ::unlink(tempName_.c_str());
@@ -240,34 +240,34 @@ void AtomicFile::discard() {
     std::string().swap(held_);
 }
 
-bool AtomicFile::open(std::string* error) {
-    discard();
+bool AtomicFile::Open(std::string* error) {
+    Discard();
     error_ = {};
     inPlace_ = special_ = false;
-    if (path_.empty()) return fail(error, FileError::Step::NoName, 0);
+    if (path_.empty()) return Fail(error, FileError::Step::NoName, 0);
 
     struct stat st {};
     bool exists = true;
     target_ = path_;
     if (::stat(path_.c_str(), &st) != 0) {  // follows links
-        if (errno != ENOENT) return fail(error, FileError::Step::Create, errno);
+        if (errno != ENOENT) return Fail(error, FileError::Step::Create, errno);
         exists = false;
         // A dangling link: the file it names is made, and the link stays.
         int code = 0;
         target_ = EndOfLinks(path_, &code);
-        if (target_.empty()) return fail(error, FileError::Step::Create, code);
+        if (target_.empty()) return Fail(error, FileError::Step::Create, code);
     }
     if (exists) {
-        if (S_ISDIR(st.st_mode)) return fail(error, FileError::Step::IsDirectory, 0);
+        if (S_ISDIR(st.st_mode)) return Fail(error, FileError::Step::IsDirectory, 0);
         if (!S_ISREG(st.st_mode)) {
             // A device or a FIFO is written, never replaced.
             special_ = inPlace_ = true;
             fd_ = ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-            if (fd_ < 0) return fail(error, FileError::Step::Create, errno);
+            if (fd_ < 0) return Fail(error, FileError::Step::Create, errno);
             return true;
         }
         // Root may write anything, so the read-only mark is the owner's write bit.
-        if ((st.st_mode & S_IWUSR) == 0) return fail(error, FileError::Step::ReadOnly, 0);
+        if ((st.st_mode & S_IWUSR) == 0) return Fail(error, FileError::Step::ReadOnly, 0);
         char resolved[PATH_MAX];
         if (::realpath(path_.c_str(), resolved)) target_ = resolved;
     }
@@ -283,18 +283,18 @@ bool AtomicFile::open(std::string* error) {
         if (exists && (code == EACCES || code == EPERM) && ::access(target_.c_str(), W_OK) == 0) {
             inPlace_ = true;
             fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
-            if (fd_ < 0) return fail(error, FileError::Step::Create, errno);
+            if (fd_ < 0) return Fail(error, FileError::Step::Create, errno);
             RemoveLeftovers(HoldingFolder(), base);
             return true;
         }
-        return fail(error, FileError::Step::Create, code);
+        return Fail(error, FileError::Step::Create, code);
     }
     if (exists) {
         // The new file takes the old one's mode, and as root its owner too;
         // chown clears set-id bits, so the mode goes last.
         if (::geteuid() == 0 && (st.st_uid != 0 || st.st_gid != 0)) {
             if (::fchown(fd_, st.st_uid, st.st_gid) != 0) {
-                return fail(error, FileError::Step::Create, errno);
+                return Fail(error, FileError::Step::Create, errno);
             }
         }
         ::fchmod(fd_, st.st_mode & 07777);
@@ -302,7 +302,7 @@ bool AtomicFile::open(std::string* error) {
     return true;
 }
 
-bool AtomicFile::hold(std::string_view bytes, std::string* error) {
+bool AtomicFile::Hold(std::string_view bytes, std::string* error) {
     if (spillFd_ < 0 && held_.size() + bytes.size() <= kMostHeldInMemory) {
         // Reserved whole, so it never doubles past the limit; untouched pages cost nothing.
         if (held_.capacity() < kMostHeldInMemory) held_.reserve(kMostHeldInMemory);
@@ -313,24 +313,24 @@ bool AtomicFile::hold(std::string_view bytes, std::string* error) {
         std::string name;
         int code = 0;
         spillFd_ = MakeTemp(HoldingFolder(), BaseName(target_), O_RDWR, 0600, &name, &code);
-        if (spillFd_ < 0) return fail(error, FileError::Step::Hold, code);
+        if (spillFd_ < 0) return Fail(error, FileError::Step::Hold, code);
         if (!name.empty()) ::unlink(name.c_str());
     }
     if (const int code = WriteAll(spillFd_, bytes, -1)) {
-        return fail(error, FileError::Step::Hold, code);
+        return Fail(error, FileError::Step::Hold, code);
     }
     spilled_ += static_cast<off_t>(bytes.size());
     return true;
 }
 
-bool AtomicFile::write(std::string_view bytes, std::string* error) {
-    if (fd_ < 0) return fail(error, FileError::Step::NotOpen, 0);
-    if (inPlace_ && !special_) return hold(bytes, error);
-    if (const int code = WriteAll(fd_, bytes, -1)) return fail(error, FileError::Step::Write, code);
+bool AtomicFile::Write(std::string_view bytes, std::string* error) {
+    if (fd_ < 0) return Fail(error, FileError::Step::NotOpen, 0);
+    if (inPlace_ && !special_) return Hold(bytes, error);
+    if (const int code = WriteAll(fd_, bytes, -1)) return Fail(error, FileError::Step::Write, code);
     return true;
 }
 
-bool AtomicFile::overwriteInPlace(std::string* error) {
+bool AtomicFile::OverwriteInPlace(std::string* error) {
     const off_t inMemory = static_cast<off_t>(held_.size());
     const off_t newSize = inMemory + spilled_;
     // The held bytes from offset from on, written at their places: the step
@@ -354,7 +354,7 @@ bool AtomicFile::overwriteInPlace(std::string* error) {
     };
 
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) return fail(error, FileError::Step::Write, errno);
+    if (::fstat(fd_, &st) != 0) return Fail(error, FileError::Step::Write, errno);
     const off_t oldSize = st.st_size;
     // Held from before the growing: a signal between it and the overwrite
     // would leave the old bytes followed by a stretch of zeros.
@@ -370,41 +370,41 @@ bool AtomicFile::overwriteInPlace(std::string* error) {
         if (grown.second != 0) {
             // Best effort: the growing's own failure is what is reported.
             [[maybe_unused]] const int shrunk = ::ftruncate(fd_, oldSize);
-            return fail(error, grown.first, grown.second);
+            return Fail(error, grown.first, grown.second);
         }
     }
     // From here to the sync the file is a mix of old and new bytes.
-    if (const auto [step, code] = put(0); code != 0) return fail(error, step, code);
+    if (const auto [step, code] = put(0); code != 0) return Fail(error, step, code);
     if (newSize < oldSize && ::ftruncate(fd_, newSize) != 0)
-        return fail(error, FileError::Step::Write, errno);
-    if (::fsync(fd_) != 0) return fail(error, FileError::Step::Write, errno);
+        return Fail(error, FileError::Step::Write, errno);
+    if (::fsync(fd_) != 0) return Fail(error, FileError::Step::Write, errno);
     return true;
 }
 
-bool AtomicFile::commit(std::string* error) {
-    if (fd_ < 0) return fail(error, FileError::Step::NotOpen, 0);
+bool AtomicFile::Commit(std::string* error) {
+    if (fd_ < 0) return Fail(error, FileError::Step::NotOpen, 0);
     if (inPlace_) {
-        if (!special_ && !overwriteInPlace(error)) return false;
+        if (!special_ && !OverwriteInPlace(error)) return false;
         const int closed = ::close(fd_);
         fd_ = -1;
-        if (closed != 0) return fail(error, FileError::Step::Write, errno);
-        discard();
+        if (closed != 0) return Fail(error, FileError::Step::Write, errno);
+        Discard();
         return true;
     }
-    if (::fsync(fd_) != 0) return fail(error, FileError::Step::Write, errno);
+    if (::fsync(fd_) != 0) return Fail(error, FileError::Step::Write, errno);
     std::string name = std::move(tempName_);
     tempName_.clear();
     if (name.empty()) {
         int code = 0;
         name = LinkBeside(fd_, target_, &code);
-        if (name.empty()) return fail(error, FileError::Step::Write, code);
+        if (name.empty()) return Fail(error, FileError::Step::Write, code);
     }
     // Named and renamed back to back: the name stays only if a crash falls
     // between the two, and then until the next save.
     if (::rename(name.c_str(), target_.c_str()) != 0) {
         const int code = errno;
         ::unlink(name.c_str());
-        return fail(error, FileError::Step::Write, code);
+        return Fail(error, FileError::Step::Write, code);
     }
     ::close(fd_);  // synced already: nothing is left to fail
     fd_ = -1;
@@ -416,7 +416,7 @@ bool AtomicFile::commit(std::string* error) {
 bool WriteFileAtomically(const std::string& nativePath, std::string_view bytes,
                          std::string* error) {
     AtomicFile file(nativePath);
-    return file.open(error) && file.write(bytes, error) && file.commit(error);
+    return file.Open(error) && file.Write(bytes, error) && file.Commit(error);
 }
 
 }  // namespace zorvane::platform

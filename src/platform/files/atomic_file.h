@@ -63,27 +63,27 @@ public:
 
     // Fails, changing nothing, for a read-only target, a directory, a missing
     // or unwritable directory, a loop of links, an invalid name.  error, which
-    // may be null, gets error().English().
-    bool open(std::string* error);
+    // may be null, gets Error().English().
+    bool Open(std::string* error);
     // Passes the bytes on as they come; nothing holds the whole file, but for
     // an in-place write.
-    bool write(std::string_view bytes, std::string* error);
+    bool Write(std::string_view bytes, std::string* error);
     // Puts the new file in place, on disk; until then the old one is untouched.
-    bool commit(std::string* error);
+    bool Commit(std::string* error);
 
     // Why the last call failed.
-    const FileError& error() const { return error_; }
-    // Whether open chose to write the target in place.
-    bool inPlace() const { return inPlace_; }
+    const FileError& Error() const { return error_; }
+    // Whether Open chose to write the target in place.
+    bool InPlace() const { return inPlace_; }
 
     // An in-place write keeps up to this many bytes in memory.
     static constexpr std::size_t kMostHeldInMemory = std::size_t{4} << 20;
 
 private:
-    bool fail(std::string* error, FileError::Step step, int code);
-    bool hold(std::string_view bytes, std::string* error);
-    bool overwriteInPlace(std::string* error);
-    void discard();
+    bool Fail(std::string* error, FileError::Step step, int code);
+    bool Hold(std::string_view bytes, std::string* error);
+    bool OverwriteInPlace(std::string* error);
+    void Discard();
 
     std::string path_;    // as given, for messages
     std::string target_;  // where the links lead
@@ -97,7 +97,7 @@ private:
     off_t spilled_ = 0;
 };
 
-// open, write and commit in one.
+// Open, Write and Commit in one.
 bool WriteFileAtomically(const std::string& nativePath, std::string_view bytes, std::string* error);
 
 }  // namespace zorvane::platform

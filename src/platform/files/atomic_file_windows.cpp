@@ -94,40 +94,40 @@ int WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-void AtomicFile::discard() {
+void AtomicFile::Discard() {
     if (fd_ >= 0) ::_close(fd_);
     fd_ = -1;
     if (!tempName_.empty()) ::DeleteFileW(PathFromUtf8(tempName_).c_str());
     tempName_.clear();
 }
 
-bool AtomicFile::open(std::string* error) {
-    discard();
+bool AtomicFile::Open(std::string* error) {
+    Discard();
     error_ = {};
     inPlace_ = special_ = false;
-    if (path_.empty()) return fail(error, FileError::Step::NoName, 0);
+    if (path_.empty()) return Fail(error, FileError::Step::NoName, 0);
 
     // Whole, since ReplaceFileW needs to know the folder.
     std::error_code ec;
     const fs::path target = fs::absolute(PathFromUtf8(path_), ec);
-    if (ec) return fail(error, FileError::Step::Create, EINVAL);
+    if (ec) return Fail(error, FileError::Step::Create, EINVAL);
     target_ = Utf8FromPath(target);
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD code = ::GetLastError();
         if (code != ERROR_FILE_NOT_FOUND)
-            return fail(error, FileError::Step::Create, ErrnoOf(code));
+            return Fail(error, FileError::Step::Create, ErrnoOf(code));
     } else {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-            return fail(error, FileError::Step::IsDirectory, 0);
+            return Fail(error, FileError::Step::IsDirectory, 0);
         }
         if (IsDevice(target)) {
             special_ = inPlace_ = true;
             fd_ = ::_wopen(target.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
-            if (fd_ < 0) return fail(error, FileError::Step::Create, errno);
+            if (fd_ < 0) return Fail(error, FileError::Step::Create, errno);
             return true;
         }
-        if (attributes & FILE_ATTRIBUTE_READONLY) return fail(error, FileError::Step::ReadOnly, 0);
+        if (attributes & FILE_ATTRIBUTE_READONLY) return Fail(error, FileError::Step::ReadOnly, 0);
     }
 
     fs::path dir = target.parent_path();
@@ -145,28 +145,28 @@ bool AtomicFile::open(std::string* error) {
         }
         if (errno != EEXIST) break;
     }
-    return fail(error, FileError::Step::Create, errno);
+    return Fail(error, FileError::Step::Create, errno);
 }
 
-bool AtomicFile::write(std::string_view bytes, std::string* error) {
-    if (fd_ < 0) return fail(error, FileError::Step::NotOpen, 0);
-    if (const int code = WriteAll(fd_, bytes)) return fail(error, FileError::Step::Write, code);
+bool AtomicFile::Write(std::string_view bytes, std::string* error) {
+    if (fd_ < 0) return Fail(error, FileError::Step::NotOpen, 0);
+    if (const int code = WriteAll(fd_, bytes)) return Fail(error, FileError::Step::Write, code);
     return true;
 }
 
-bool AtomicFile::commit(std::string* error) {
-    if (fd_ < 0) return fail(error, FileError::Step::NotOpen, 0);
+bool AtomicFile::Commit(std::string* error) {
+    if (fd_ < 0) return Fail(error, FileError::Step::NotOpen, 0);
     if (special_) {
         const int closed = ::_close(fd_);
         fd_ = -1;
-        if (closed != 0) return fail(error, FileError::Step::Write, errno);
+        if (closed != 0) return Fail(error, FileError::Step::Write, errno);
         return true;
     }
     // On disk before it takes the old file's place.
-    if (::_commit(fd_) != 0) return fail(error, FileError::Step::Write, errno);
+    if (::_commit(fd_) != 0) return Fail(error, FileError::Step::Write, errno);
     const int closed = ::_close(fd_);
     fd_ = -1;
-    if (closed != 0) return fail(error, FileError::Step::Write, errno);
+    if (closed != 0) return Fail(error, FileError::Step::Write, errno);
 
     const fs::path from = PathFromUtf8(tempName_);
     const fs::path to = PathFromUtf8(target_);
@@ -179,7 +179,7 @@ bool AtomicFile::commit(std::string* error) {
                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
         code = moved ? 0 : ::GetLastError();
     }
-    if (!moved) return fail(error, FileError::Step::Write, ErrnoOf(code));
+    if (!moved) return Fail(error, FileError::Step::Write, ErrnoOf(code));
     tempName_.clear();
     return true;
 }

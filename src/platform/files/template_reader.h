@@ -31,7 +31,7 @@ public:
     // Closes a last line that has no break.
     void Finish(const Sink& sink);
     // A Ctrl-Z at the start of a line has ended the file.
-    bool ended() const { return ended_; }
+    bool Ended() const { return ended_; }
 
 private:
     bool lineStarted_ = false;  // a byte of the current line was read, even a dropped CR

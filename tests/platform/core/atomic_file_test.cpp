@@ -27,11 +27,11 @@ TEST(AtomicFile, ReplacesOnlyAtCommit) {
     {
         AtomicFile file((dir / "out.htm").string());
         std::string error;
-        ASSERT_TRUE(file.open(&error)) << error;
-        ASSERT_TRUE(file.write("new ", &error));
-        ASSERT_TRUE(file.write("text", &error));
+        ASSERT_TRUE(file.Open(&error)) << error;
+        ASSERT_TRUE(file.Write("new ", &error));
+        ASSERT_TRUE(file.Write("text", &error));
         EXPECT_EQ(ReadBytes(path), "old");
-        ASSERT_TRUE(file.commit(&error)) << error;
+        ASSERT_TRUE(file.Commit(&error)) << error;
     }
     EXPECT_EQ(ReadBytes(path), "new text");
     EXPECT_EQ(CountEntries(dir.path()), 1u);  // no temporary file left behind
@@ -42,14 +42,14 @@ TEST(AtomicFile, UncommittedFileIsDiscarded) {
     WriteBytes(dir / "out.htm", "old");
     {
         AtomicFile file((dir / "out.htm").string());
-        ASSERT_TRUE(file.open(nullptr));
-        ASSERT_TRUE(file.write("new", nullptr));
+        ASSERT_TRUE(file.Open(nullptr));
+        ASSERT_TRUE(file.Write("new", nullptr));
     }
     EXPECT_EQ(ReadBytes(dir / "out.htm"), "old");
     EXPECT_EQ(CountEntries(dir.path()), 1u);
     {
         AtomicFile fresh((dir / "fresh.htm").string());
-        ASSERT_TRUE(fresh.open(nullptr));
+        ASSERT_TRUE(fresh.Open(nullptr));
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "fresh.htm"));
 }
@@ -58,13 +58,13 @@ TEST(AtomicFile, StreamsPiecesOfAnySize) {
     ScratchDir dir;
     std::string expected;
     AtomicFile file((dir / "big.txt").string());
-    ASSERT_TRUE(file.open(nullptr));
+    ASSERT_TRUE(file.Open(nullptr));
     for (std::size_t size : {0u, 1u, 100u, 16383u, 16384u, 16385u, 3000000u, 7u}) {
         const std::string piece(size, static_cast<char>('a' + size % 26));
-        ASSERT_TRUE(file.write(piece, nullptr));
+        ASSERT_TRUE(file.Write(piece, nullptr));
         expected += piece;
     }
-    ASSERT_TRUE(file.commit(nullptr));
+    ASSERT_TRUE(file.Commit(nullptr));
     EXPECT_EQ(ReadBytes(dir / "big.txt"), expected);
 }
 
@@ -90,13 +90,13 @@ TEST(AtomicFile, RefusesWithoutTouchingAnything) {
         SCOPED_TRACE(path.toStdString());
         AtomicFile file(NativePath(path));
         std::string error;
-        EXPECT_FALSE(file.open(&error));
+        EXPECT_FALSE(file.Open(&error));
         EXPECT_FALSE(error.empty());
         if (!path.isEmpty()) {
             EXPECT_NE(error.find(path.toStdString()), std::string::npos) << error;
         }
-        EXPECT_FALSE(file.write("x", nullptr));
-        EXPECT_FALSE(file.commit(nullptr));
+        EXPECT_FALSE(file.Write("x", nullptr));
+        EXPECT_FALSE(file.Commit(nullptr));
     }
     EXPECT_EQ(ReadBytes(dir / "readonly.htm"), "keep");
     EXPECT_EQ(ReadBytes(dir / "groupwritable.htm"), "keep");
@@ -148,11 +148,11 @@ TEST(AtomicFile, FailedWriteKeepsTheOldFile) {
         testing::LimitFileSize(4096);
         AtomicFile file((dir / "out.htm").string());
         std::string error;
-        if (!file.open(&error)) return 2;
+        if (!file.Open(&error)) return 2;
         const std::string piece(1000, 'x');
         bool ok = true;
-        for (int i = 0; i < 10 && ok; ++i) ok = file.write(piece, &error);
-        if (ok) ok = file.commit(&error);
+        for (int i = 0; i < 10 && ok; ++i) ok = file.Write(piece, &error);
+        if (ok) ok = file.Commit(&error);
         if (ok) return 1;
         return error.find((dir / "out.htm").string()) != std::string::npos ? 0 : 3;
     });
@@ -210,8 +210,8 @@ TEST(AtomicFile, WritesAWritableFileInALockedFolderInPlace) {
         if (::geteuid() == 0 && ::setuid(testing::kNobody) != 0) return 2;
         AtomicFile file((dir / "locked/out.htm").string());
         std::string error;
-        if (!file.open(&error) || !file.write("new", &error) || !file.commit(&error)) return 1;
-        return file.inPlace() ? 0 : 3;
+        if (!file.Open(&error) || !file.Write("new", &error) || !file.Commit(&error)) return 1;
+        return file.InPlace() ? 0 : 3;
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadBytes(dir / "locked/out.htm"), "new");
@@ -254,15 +254,15 @@ TEST(AtomicFile, InPlaceWritesWaitForTheCommit) {
             ::setenv("TMPDIR", (dir / c.tmpdir).c_str(), 1);
             AtomicFile file(target);
             std::string error;
-            if (!file.open(&error) || !file.inPlace()) return 1;
+            if (!file.Open(&error) || !file.InPlace()) return 1;
             for (std::size_t at = 0; at < fresh.size(); at += 65536) {
-                if (!file.write(std::string_view(fresh).substr(at, 65536), &error)) {
-                    const bool held = file.error().step == FileError::Step::Hold;
+                if (!file.Write(std::string_view(fresh).substr(at, 65536), &error)) {
+                    const bool held = file.Error().step == FileError::Step::Hold;
                     return held && ReadBytes(target) == old ? 4 : 5;
                 }
             }
             if (ReadBytes(target) != old) return 6;
-            if (c.commit && !file.commit(&error)) return 7;
+            if (c.commit && !file.Commit(&error)) return 7;
             return 0;
         });
         EXPECT_EQ(status, c.status);
@@ -318,7 +318,7 @@ TEST(AtomicFile, PassesTheNameByteForByte) {
     const std::string name = (dir / "\xF1\xF2\xF0\xE0\xED\xE8\xF6\xE0.htm").string();
     AtomicFile file(name);
     std::string error;
-    ASSERT_TRUE(file.open(&error) && file.write("x", &error) && file.commit(&error)) << error;
+    ASSERT_TRUE(file.Open(&error) && file.Write("x", &error) && file.Commit(&error)) << error;
     EXPECT_EQ(ReadBytes(name), "x");
     EXPECT_EQ(CountEntries(dir.path()), 1u);
 }

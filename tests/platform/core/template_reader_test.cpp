@@ -63,7 +63,7 @@ TEST(SplitTemplateLines, LineRules) {
                 if (ends) lines.push_back(std::move(line)), line.clear();
             };
             TemplateLineSplitter splitter;
-            for (std::size_t at = 0; at < c.bytes.size() && !splitter.ended(); at += block)
+            for (std::size_t at = 0; at < c.bytes.size() && !splitter.Ended(); at += block)
                 splitter.Feed(std::string_view(c.bytes).substr(at, block), collect);
             splitter.Finish(collect);
             EXPECT_EQ(lines, c.lines) << "in blocks of " << block;
