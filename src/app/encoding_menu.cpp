@@ -94,7 +94,11 @@ void EncodingMenu::load(const QString& path, std::string_view bytes) {
                          : platform::DecodeTextFile(bytes);
     input_->clearText();
     output_->clearText();
-    input_->setUnicodeText(decoded.text);
+    if (fill_) {
+        fill_(decoded.text);
+    } else {
+        input_->setUnicodeText(decoded.text);
+    }
     path_ = path;
     menu_->setEnabled(true);
     loaded_ = input_->unicodeText();

@@ -40,6 +40,9 @@ public:
     // automatically, or in the chosen encoding when it is read again.
     void load(const QString& path, std::string_view bytes);
 
+    // What puts the decoded text into the input pane; by default its setUnicodeText.
+    void setFill(std::function<void(QString)> fill) { fill_ = std::move(fill); }
+
     QMenu* menu() const { return menu_; }
     // The item for an encoding; nullopt for "Автоматически".
     QAction* item(std::optional<detect::Charset> charset) const;
@@ -60,6 +63,7 @@ private:
     platform::Memo* output_;
     StatusBar* status_;
     std::function<void(const QString&)> reopen_;
+    std::function<void(QString)> fill_;
     QAction* chosen_;         // the item in force, checked again when a choice is taken back
     bool rereading_ = false;  // load() comes from a choice in the menu
     QString path_;            // the opened file
