@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -313,6 +314,44 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!w.PreviewPane->pending(), 20000);
         QVERIFY(shown.size() >= 1);
         QCOMPARE(Simplified(w.PreviewPane->toPlainText()), Simplified(text + u'3'));
+    }
+
+    // While a large output is built, a view that has nothing of it yet says
+    // so; one that shows the last output as it builds the next says nothing.
+    void previewNotesItsFirstBuild_data() {
+        QTest::addColumn<bool>("shownBefore");
+        QTest::addColumn<bool>("hiddenBetween");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("noted");
+        QTest::newRow("first large output") << false << false << 40'000 << true;
+        QTest::newRow("first after being hidden") << true << true << 40'000 << true;
+        QTest::newRow("the next while shown") << true << false << 40'000 << false;
+        QTest::newRow("small, shown at once") << false << false << 100 << false;
+    }
+    void previewNotesItsFirstBuild() {
+        QFETCH(bool, shownBefore);
+        QFETCH(bool, hiddenBetween);
+        QFETCH(int, size);
+        QFETCH(bool, noted);
+        TForm1& w = *form_;
+        QString text;
+        while (text.size() < size) text += Utf("Длинный текст ");
+        const QLabel& note = w.PreviewPane->buildingNote();
+        if (shownBefore) {
+            w.InMemo->setUnicodeText(text + u'1');
+            w.MPPreview->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(!w.PreviewPane->pending(), 20000);
+            QVERIFY(!note.isVisible());
+            if (hiddenBetween) w.MPPreview->trigger();
+        }
+        w.InMemo->setUnicodeText(text + u'2');
+        if (!w.MPPreview->isChecked()) w.MPPreview->trigger();
+        QCOMPARE(note.isVisible(), noted);
+        QCOMPARE(w.PreviewPane->pending(), size > Preview::kShownAtOnce);
+        if (noted) QCOMPARE(note.text(), Utf("Просмотр строится…"));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.PreviewPane->pending(), 20000);
+        QVERIFY(!note.isVisible());
+        QCOMPARE(Simplified(w.PreviewPane->toPlainText()), Simplified(text + u'2'));
     }
 
     // A list of hundreds of lines, built aside and read in pieces: every line
