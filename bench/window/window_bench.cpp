@@ -271,7 +271,9 @@ int main(int argc, char** argv) {
                             {1'000'000, " ", ", one paragraph", 11}};
     QStringList picked = application.arguments().mid(1);
     const bool keystrokesOnly = picked.removeAll(QStringLiteral("--keystrokes")) > 0;
-    const bool openOnly = picked.removeAll(QStringLiteral("--open")) > 0;
+    // "--open-chosen": only the open of a chosen file without wrapping, for a profiler.
+    const bool chosenOnly = picked.removeAll(QStringLiteral("--open-chosen")) > 0;
+    const bool openOnly = picked.removeAll(QStringLiteral("--open")) > 0 || chosenOnly;
     for (const Input& input : inputs) {
         const std::string size = SizeName(input.bytes) + input.shape;
         if (!picked.isEmpty() && !picked.contains(QString::fromStdString(size))) continue;
@@ -362,43 +364,45 @@ int main(int argc, char** argv) {
             const QString decoded = zorvane::platform::DecodeUtf8Breaks(text);
             QPlainTextEdit bare;
             Imitate(bare, *window.InMemo, QString());
-            const auto open = MeasureSideBySide(
-                9,
-                [&] {
-                    window.ClrMemoBtnClick();
-                    window.FileOpenD();
-                },
-                [&] {
+            if (!chosenOnly) {
+                const auto open = MeasureSideBySide(
+                    9,
+                    [&] {
+                        window.ClrMemoBtnClick();
+                        window.FileOpenD();
+                    },
+                    [&] {
+                        bare.clear();
+                        bare.setPlainText(decoded);
+                    });
+                Pair("open a file (FileOpenD)", "  bare QPlainTextEdit, setPlainText", size, open);
+                // What the display lines need of Qt: every block laid out.
+                const Figures floor = Measure(9, [&] {
                     bare.clear();
                     bare.setPlainText(decoded);
+                    auto* layout =
+                        qobject_cast<QPlainTextDocumentLayout*>(bare.document()->documentLayout());
+                    for (QTextBlock b = bare.document()->begin(); b.isValid(); b = b.next())
+                        layout->ensureBlockLayout(b);
                 });
-            Pair("open a file (FileOpenD)", "  bare QPlainTextEdit, setPlainText", size, open);
-            // What the display lines need of Qt: every block laid out.
-            const Figures floor = Measure(9, [&] {
-                bare.clear();
-                bare.setPlainText(decoded);
-                auto* layout =
-                    qobject_cast<QPlainTextDocumentLayout*>(bare.document()->documentLayout());
-                for (QTextBlock b = bare.document()->begin(); b.isValid(); b = b.next())
-                    layout->ensureBlockLayout(b);
-            });
-            Row("  bare, setPlainText + every block laid out", size, floor);
-
+                Row("  bare, setPlainText + every block laid out", size, floor);
+            }
             // Without wrapping a block is a line: nothing needs laying out.
             window.MPWrap->setChecked(false);
             Imitate(bare, *window.InMemo, QString());
             bare.setLineWrapMode(QPlainTextEdit::NoWrap);
-            Pair("open a file, wrapping off", "  bare QPlainTextEdit, setPlainText", size,
-                 MeasureSideBySide(
-                     9,
-                     [&] {
-                         window.ClrMemoBtnClick();
-                         window.FileOpenD();
-                     },
-                     [&] {
-                         bare.clear();
-                         bare.setPlainText(decoded);
-                     }));
+            if (!chosenOnly)
+                Pair("open a file, wrapping off", "  bare QPlainTextEdit, setPlainText", size,
+                     MeasureSideBySide(
+                         9,
+                         [&] {
+                             window.ClrMemoBtnClick();
+                             window.FileOpenD();
+                         },
+                         [&] {
+                             bare.clear();
+                             bare.setPlainText(decoded);
+                         }));
             // The same open once the file is chosen, as a dropped file, a
             // recent one or one named on the command line opens: without
             // building the file dialog, which the user sees before choosing.
