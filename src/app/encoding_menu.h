@@ -55,6 +55,7 @@ public:
 private:
     void choose(QAction* item);
     void inputChanged();
+    bool edited() const;  // the input differs from the text loaded
 
     QMenu* menu_;
     QActionGroup* group_;
@@ -67,7 +68,8 @@ private:
     QAction* chosen_;         // the item in force, checked again when a choice is taken back
     bool rereading_ = false;  // load() comes from a choice in the menu
     QString path_;            // the opened file
-    QString loaded_;          // the input's text as it was opened
+    QString loaded_;          // the input's text as it was decoded
+    int loadedRevision_ = 0;  // the input document's revision right after
 };
 
 }  // namespace zorvane::app

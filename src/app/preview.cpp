@@ -175,7 +175,8 @@ Preview::Preview(QWidget* parent)
     setAccessibleName(QString::fromUtf8("Просмотр"));
     // Over an older document too, so it has a background of its own.
     note_->setAutoFillBackground(true);
-    note_->setMargin(6);
+    note_->setFrameShape(QFrame::StyledPanel);
+    note_->setMargin(4);
     note_->move(0, 0);
     note_->adjustSize();
     note_->hide();
