@@ -8,7 +8,8 @@
 // operation, and ours over the bare editor's median.  Arguments, when given,
 // pick the inputs by name ("1 MB", "10 KB", ...), so a profiler can watch one
 // size alone; "--keystrokes" measures only keystrokes, 300 of them, and
-// "--open" only the opening of a file.  At 1 MB it also opens the file with
+// "--open" only the opening of a file ("--open-chosen" only that of a chosen
+// file without wrapping).  At 1 MB it also opens the file with
 // "Переносить строки" off (through the dialog and once chosen), types with
 // "Просмотр" shown beside typing with it hidden, and turns the preview on.
 #include <QApplication>
