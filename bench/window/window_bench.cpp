@@ -8,7 +8,8 @@
 // operation, and ours over the bare editor's median.  Arguments, when given,
 // pick the inputs by name ("1 MB", "10 KB", ...), so a profiler can watch one
 // size alone; "--keystrokes" measures only keystrokes, 300 of them, and
-// "--open" only the opening of a file.  At 1 MB it also opens the file with
+// "--open" only the opening of a file ("--open-chosen" only that of a chosen
+// file without wrapping).  At 1 MB it also opens the file with
 // "Переносить строки" off (through the dialog and once chosen), types with
 // "Просмотр" shown beside typing with it hidden, and turns the preview on.
 #include <QApplication>
@@ -271,7 +272,9 @@ int main(int argc, char** argv) {
                             {1'000'000, " ", ", one paragraph", 11}};
     QStringList picked = application.arguments().mid(1);
     const bool keystrokesOnly = picked.removeAll(QStringLiteral("--keystrokes")) > 0;
-    const bool openOnly = picked.removeAll(QStringLiteral("--open")) > 0;
+    // "--open-chosen": only the open of a chosen file without wrapping, for a profiler.
+    const bool chosenOnly = picked.removeAll(QStringLiteral("--open-chosen")) > 0;
+    const bool openOnly = picked.removeAll(QStringLiteral("--open")) > 0 || chosenOnly;
     for (const Input& input : inputs) {
         const std::string size = SizeName(input.bytes) + input.shape;
         if (!picked.isEmpty() && !picked.contains(QString::fromStdString(size))) continue;
@@ -362,43 +365,45 @@ int main(int argc, char** argv) {
             const QString decoded = zorvane::platform::DecodeUtf8Breaks(text);
             QPlainTextEdit bare;
             Imitate(bare, *window.InMemo, QString());
-            const auto open = MeasureSideBySide(
-                9,
-                [&] {
-                    window.ClrMemoBtnClick();
-                    window.FileOpenD();
-                },
-                [&] {
+            if (!chosenOnly) {
+                const auto open = MeasureSideBySide(
+                    9,
+                    [&] {
+                        window.ClrMemoBtnClick();
+                        window.FileOpenD();
+                    },
+                    [&] {
+                        bare.clear();
+                        bare.setPlainText(decoded);
+                    });
+                Pair("open a file (FileOpenD)", "  bare QPlainTextEdit, setPlainText", size, open);
+                // What the display lines need of Qt: every block laid out.
+                const Figures floor = Measure(9, [&] {
                     bare.clear();
                     bare.setPlainText(decoded);
+                    auto* layout =
+                        qobject_cast<QPlainTextDocumentLayout*>(bare.document()->documentLayout());
+                    for (QTextBlock b = bare.document()->begin(); b.isValid(); b = b.next())
+                        layout->ensureBlockLayout(b);
                 });
-            Pair("open a file (FileOpenD)", "  bare QPlainTextEdit, setPlainText", size, open);
-            // What the display lines need of Qt: every block laid out.
-            const Figures floor = Measure(9, [&] {
-                bare.clear();
-                bare.setPlainText(decoded);
-                auto* layout =
-                    qobject_cast<QPlainTextDocumentLayout*>(bare.document()->documentLayout());
-                for (QTextBlock b = bare.document()->begin(); b.isValid(); b = b.next())
-                    layout->ensureBlockLayout(b);
-            });
-            Row("  bare, setPlainText + every block laid out", size, floor);
-
+                Row("  bare, setPlainText + every block laid out", size, floor);
+            }
             // Without wrapping a block is a line: nothing needs laying out.
             window.MPWrap->setChecked(false);
             Imitate(bare, *window.InMemo, QString());
             bare.setLineWrapMode(QPlainTextEdit::NoWrap);
-            Pair("open a file, wrapping off", "  bare QPlainTextEdit, setPlainText", size,
-                 MeasureSideBySide(
-                     9,
-                     [&] {
-                         window.ClrMemoBtnClick();
-                         window.FileOpenD();
-                     },
-                     [&] {
-                         bare.clear();
-                         bare.setPlainText(decoded);
-                     }));
+            if (!chosenOnly)
+                Pair("open a file, wrapping off", "  bare QPlainTextEdit, setPlainText", size,
+                     MeasureSideBySide(
+                         9,
+                         [&] {
+                             window.ClrMemoBtnClick();
+                             window.FileOpenD();
+                         },
+                         [&] {
+                             bare.clear();
+                             bare.setPlainText(decoded);
+                         }));
             // The same open once the file is chosen, as a dropped file, a
             // recent one or one named on the command line opens: without
             // building the file dialog, which the user sees before choosing.

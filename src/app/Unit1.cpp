@@ -84,7 +84,7 @@ constexpr int kMinPaneWidth = 30;
 std::string Bytes(const QString& text) { return platform::EncodeCp1251(text); }
 
 // The run's view of the window: the output pane and the progress bar.
-class WindowView final : public RunView {
+class WindowView : public RunView {
 public:
     WindowView(OutputPane& out, ProgressBar& progress) : out_(out), progress_(progress) {}
     void ClearOutput() override { out_.clear(); }
@@ -95,9 +95,21 @@ public:
     void StepProgress(int by) override { progress_.stepBy(by); }
     void SetProgressPosition(int value) override { progress_.setPosition(value); }
 
-private:
+protected:
     OutputPane& out_;
+
+private:
     ProgressBar& progress_;
+};
+
+// The view of a run made before the input pane holds its text: the output
+// goes to a document built aside.
+class AheadView final : public WindowView {
+public:
+    using WindowView::WindowView;
+    void ClearOutput() override {}
+    std::string SetOutput(std::string) override { return {}; }
+    void ShowLines(const OutputLines& output) override { out_.buildAhead(output); }
 };
 
 QGroupBox* UntitledGroup(QWidget* parent) {
@@ -431,6 +443,7 @@ void TForm1::createMenus() {
     encodingMenu_ = new EncodingMenu(
         MFile, MFExit, InMemo, OutMemo, StatusBar1, [this](const QString& path) { openFile(path); },
         this);
+    encodingMenu_->setFill([this](QString text) { fillInput(std::move(text)); });
     MEdit = MainMenu1->addMenu(QString::fromUtf8("&Правка"));
     MEdit->addActions({MECut, MECopy, MEPaste, MECopyResult});
     MParams = MainMenu1->addMenu(QString::fromUtf8("П&араметры"));
@@ -879,6 +892,39 @@ void TForm1::openFile(const QString& path) {
     SFDialog->setStart(
         QFileInfo(path).absolutePath(),
         SaveNameAfterOpen(path, SFDialog->last() ? SFDialog->last()->filterEntry : 1));
+}
+
+void TForm1::fillInput(QString text) {
+    // Below this, filling the output pane costs too little to share out.
+    constexpr qsizetype kFilledAside = 64 * 1024;
+    text = platform::OneLfPerBreak(std::move(text));
+    std::optional<platform::Memo::PreparedLines> prepared;
+    if (OutLines && ConvertEnabled && !MPDecode->isChecked() && text.size() >= kFilledAside)
+        prepared = InMemo->prepareLines(text);
+    if (!prepared) {
+        InMemo->setUnicodeText(std::move(text));
+        return;
+    }
+    // This run's errors are left to the run that follows the fill (the frame
+    // is assembled again there); an output that reported one is not kept.
+    AheadView view(*outputPane_, *progress);
+    // The memo's lines leave out the empty one after a final break.
+    std::span<const std::string> lines = prepared->lines;
+    if (!lines.empty() && lines.back().empty()) lines = lines.first(lines.size() - 1);
+    bool failed = false;
+    try {
+        RunConversion(
+            {lines, std::span(prepared->keys).first(lines.size()), ConvertEnabled, options()},
+            platform::TemplateDirectory(platform::TemplateFolders(programDirectory())),
+            [&failed](const std::string&) { failed = true; }, converted_, view);
+    } catch (...) {
+        outputPane_->dropAhead();
+        throw;
+    }
+    if (failed) outputPane_->dropAhead();
+    InMemo->setUnicodeText(std::move(text), std::move(*prepared));
+    // A fill that raised no run (the same text) leaves nothing to take the document.
+    outputPane_->dropAhead();
 }
 
 void TForm1::FileSaveD() {

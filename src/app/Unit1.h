@@ -122,6 +122,10 @@ public:
     // What "Открыть..." does once a file is chosen; also for a dropped file
     // and the one named on the command line.
     void openFile(const QString& path);
+    // An opened text into the input pane; without wrapping, its output is
+    // converted first, so that it fills the output pane's document on a
+    // worker while the input pane is filled.
+    void fillInput(QString text);
     // A file to open once the defaults are loaded (zorvane FILE).
     void openAtStart(QString path) { startupFile_ = std::move(path); }
     void FileSaveD();  // "Сохранить..." and its tool button

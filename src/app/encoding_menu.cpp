@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <utility>
 
+#include "platform/core/codec.h"
 #include "platform/core/text_file.h"
 #include "platform/widgets/guard.h"
 #include "platform/widgets/memo.h"
@@ -94,17 +95,24 @@ void EncodingMenu::load(const QString& path, std::string_view bytes) {
                          : platform::DecodeTextFile(bytes);
     input_->clearText();
     output_->clearText();
-    input_->setUnicodeText(decoded.text);
+    if (fill_) {
+        fill_(decoded.text);
+    } else {
+        input_->setUnicodeText(decoded.text);
+    }
     path_ = path;
     menu_->setEnabled(true);
-    loaded_ = input_->unicodeText();
+    // The text as decoded, shared rather than copied; compared only when the
+    // document has changed since.
+    loaded_ = decoded.text;
+    loadedRevision_ = input_->document()->revision();
     // After the text, whose change would empty the panel again.
     status_->setPanelText(0, decoded.encoding);
 }
 
 void EncodingMenu::choose(QAction* item) {
     if (item == chosen_) return;
-    if (input_->unicodeText() != loaded_ &&
+    if (edited() &&
         !Ask(QString::fromUtf8("Исходный текст изменён после открытия файла. Прочитать файл "
                                "заново в кодировке «%1»? Изменения будут потеряны.")
                  .arg(item->text().remove(u'&')))) {
@@ -126,6 +134,15 @@ void EncodingMenu::choose(QAction* item) {
         chosen_ = previous;
         previous->setChecked(true);
     }
+}
+
+bool EncodingMenu::edited() const {
+    if (input_->document()->revision() == loadedRevision_) return false;
+    // The loaded text as the pane gives it back: every break a CR LF.
+    QString loaded = platform::OneLfPerBreak(loaded_);
+    loaded.replace(QChar::ParagraphSeparator, u'\n');
+    loaded.replace(u'\n', QStringLiteral("\r\n"));
+    return input_->unicodeText() != loaded;
 }
 
 void EncodingMenu::inputChanged() {

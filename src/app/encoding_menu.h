@@ -40,6 +40,9 @@ public:
     // automatically, or in the chosen encoding when it is read again.
     void load(const QString& path, std::string_view bytes);
 
+    // What puts the decoded text into the input pane; by default its setUnicodeText.
+    void setFill(std::function<void(QString)> fill) { fill_ = std::move(fill); }
+
     QMenu* menu() const { return menu_; }
     // The item for an encoding; nullopt for "Автоматически".
     QAction* item(std::optional<detect::Charset> charset) const;
@@ -52,6 +55,7 @@ public:
 private:
     void choose(QAction* item);
     void inputChanged();
+    bool edited() const;  // the input differs from the text loaded
 
     QMenu* menu_;
     QActionGroup* group_;
@@ -60,10 +64,12 @@ private:
     platform::Memo* output_;
     StatusBar* status_;
     std::function<void(const QString&)> reopen_;
+    std::function<void(QString)> fill_;
     QAction* chosen_;         // the item in force, checked again when a choice is taken back
     bool rereading_ = false;  // load() comes from a choice in the menu
     QString path_;            // the opened file
-    QString loaded_;          // the input's text as it was opened
+    QString loaded_;          // the input's text as it was decoded
+    int loadedRevision_ = 0;  // the input document's revision right after
 };
 
 }  // namespace zorvane::app

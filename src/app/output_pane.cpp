@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "output_pane.h"
 
+#include <QPlainTextDocumentLayout>
 #include <QScrollBar>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QThread>
 #include <algorithm>
 #include <cstring>
 
@@ -102,6 +104,31 @@ QString PaneText(const OutputLines& output) {
     return text;
 }
 
+// A document as the pane's own would hold text after setPlainText, built
+// on the thread this runs in and handed to `home`.  Nothing is laid out here
+// (text of more than one block is only split into blocks), since font
+// engines belong to the thread that made them; the pane lays out what it shows.
+struct PlainSettings {
+    QFont font;
+    QTextOption option;
+    qreal margin;
+};
+
+QTextDocument* PlainDocument(const QString& text, const PlainSettings& settings, QThread* home) {
+    auto* document = new QTextDocument;
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+    document->setDefaultFont(settings.font);
+    document->setDefaultTextOption(settings.option);
+    document->setDocumentMargin(settings.margin);
+    document->setPlainText(text);
+    document->moveToThread(home);
+    return document;
+}
+
+bool SameLines(std::span<const std::string> a, std::span<const std::string> b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
 }  // namespace
 
 TextEdit SmallestEdit(std::string_view before, std::string_view after) {
@@ -118,6 +145,49 @@ TextEdit SmallestEdit(std::string_view before, std::string_view after) {
     return {prefix, before.size() - suffix, after.size() - suffix};
 }
 
+OutputPane::~OutputPane() { dropAhead(); }
+
+void OutputPane::buildAhead(const OutputLines& output) {
+    dropAhead();
+    QString text = PaneText(output);
+    // Text of one block would be laid out as it goes in.
+    if (!text.contains(u'\n')) return;
+    // The settings are copied here: the pane's document belongs to this thread.
+    const QTextDocument& pane = *pane_.document();
+    PlainSettings settings{pane.defaultFont(), pane.defaultTextOption(), pane.documentMargin()};
+    QThread* const home = QThread::currentThread();
+    ahead_ = Ahead{
+        std::async(std::launch::async, [text = std::move(text), settings,
+                                        home] { return PlainDocument(text, settings, home); }),
+        ShownLines{{output.head.begin(), output.head.end()},
+                   {output.bodyKeys.begin(), output.bodyKeys.end()},
+                   {output.tail.begin(), output.tail.end()}}};
+}
+
+void OutputPane::dropAhead() {
+    if (!ahead_) return;
+    delete ahead_->document.get();
+    ahead_.reset();
+}
+
+bool OutputPane::takeAhead(const OutputLines& output) {
+    if (!ahead_) return false;
+    Ahead ahead = std::move(*ahead_);
+    ahead_.reset();
+    QTextDocument* document = ahead.document.get();
+    if (!SameLines(ahead.lines.head, output.head) || !SameLines(ahead.lines.tail, output.tail) ||
+        !std::equal(ahead.lines.bodyKeys.begin(), ahead.lines.bodyKeys.end(),
+                    output.bodyKeys.begin(), output.bodyKeys.end())) {
+        delete document;
+        return false;
+    }
+    pane_.adoptDocument(document);
+    shown_.clear();
+    shownPaired_ = true;
+    lines_ = std::move(ahead.lines);
+    return true;
+}
+
 bool OutputPane::holdsShownText() const { return pane_.document()->revision() == revision_; }
 
 void OutputPane::clear() {
@@ -128,6 +198,7 @@ void OutputPane::clear() {
 }
 
 std::string OutputPane::show(std::string text) {
+    dropAhead();
     clearPending_ = false;
     pendingLines_.reset();
     if (!batching_) return apply(std::move(text));
@@ -290,7 +361,7 @@ void OutputPane::replaceLines(std::size_t at, std::size_t removed,
 
 void OutputPane::applyLines(const OutputLines& output) {
     // editLines keeps lines_ up to date when it can edit.
-    if (!editLines(output)) {
+    if (!takeAhead(output) && !editLines(output)) {
         pane_.setUnicodeText(PaneText(output));
         shown_.clear();
         shownPaired_ = true;
@@ -316,6 +387,7 @@ void OutputPane::caretToStart() {
 }
 
 void OutputPane::abandon() {
+    dropAhead();
     pending_.reset();
     pendingLines_.reset();
     if (!clearPending_) return;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <future>
 #include <optional>
 #include <span>
 #include <string>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "engine/converted_lines.h"
+
+class QTextDocument;
 
 namespace zorvane {
 struct OutputLines;
@@ -35,6 +38,9 @@ TextEdit SmallestEdit(std::string_view before, std::string_view after);
 class OutputPane {
 public:
     explicit OutputPane(platform::Memo& pane) : pane_(pane) {}
+    ~OutputPane();
+    OutputPane(const OutputPane&) = delete;
+    OutputPane& operator=(const OutputPane&) = delete;
 
     // The run's emptying of the pane: it happens for real only when something
     // could show the empty pane (showModal) or the run ends early (abandon).
@@ -46,6 +52,13 @@ public:
     // replaces only the blocks of lines that differ, without reading the
     // text; output whose lines are not one block each is set as a text.
     void showLines(const OutputLines& output);
+    // An opened text's output, converted before the input pane holds the
+    // text: a worker thread puts it into a document of its own while the
+    // window fills the input pane, and the next showLines of the same lines
+    // shows that document in place of filling the pane.  Anything else shown
+    // first drops it.
+    void buildAhead(const OutputLines& output);
+    void dropAhead();
     // A run that ended early leaves the pane emptied.
     void abandon();
     // A modal box is about to show the window: the pane must hold what the
@@ -72,6 +85,11 @@ private:
         std::span<const LineKey> bodyKeys;
         std::vector<std::string> tail;
     };
+    struct Ahead {
+        std::future<QTextDocument*> document;
+        ShownLines lines;
+    };
+    bool takeAhead(const OutputLines& output);
     bool editLines(const OutputLines& output);
     void replaceLines(std::size_t at, std::size_t removed, std::span<const std::string> lines);
     void applyLines(const OutputLines& output);
@@ -90,6 +108,7 @@ private:
     std::optional<std::string> pending_;  // the text the batch has still to show
     std::optional<ShownLines> lines_;     // set while the pane shows what showLines gave
     std::optional<PendingLines> pendingLines_;
+    std::optional<Ahead> ahead_;
 };
 
 }  // namespace zorvane::app

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "preview.h"
 
+#include <QHideEvent>
+#include <QLabel>
 #include <QList>
 #include <QScrollBar>
 #include <QTextDocument>
@@ -166,10 +168,24 @@ QTextDocument* BuildDocument(const QString& output, bool php, const QFont& font)
 
 }  // namespace
 
-Preview::Preview(QWidget* parent) : QTextBrowser(parent) {
+Preview::Preview(QWidget* parent)
+    : QTextBrowser(parent), note_(new QLabel(QString::fromUtf8("Просмотр строится…"), viewport())) {
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setAccessibleName(QString::fromUtf8("Просмотр"));
+    // Over an older document too, so it has a background of its own.
+    note_->setAutoFillBackground(true);
+    note_->setFrameShape(QFrame::StyledPanel);
+    note_->setMargin(4);
+    note_->move(0, 0);
+    note_->adjustSize();
+    note_->hide();
+}
+
+void Preview::hideEvent(QHideEvent* event) {
+    // Shown again, it holds an output of before it was hidden.
+    if (!event->spontaneous()) stale_ = true;
+    QTextBrowser::hideEvent(event);
 }
 
 Preview::~Preview() {
@@ -205,6 +221,7 @@ void Preview::render(const QString& output, bool php) {
         worker_->start();
     }
     busy_ = true;
+    if (stale_ || document()->isEmpty()) note_->show();
     const quint64 number = given_;
     const QFont font = document()->defaultFont();
     QMetaObject::invokeMethod(builder_, [this, output, php, number, font] {
@@ -253,6 +270,8 @@ void Preview::adopt(QTextDocument* document) {
         }
     }
     verticalScrollBar()->setValue(scrolled);
+    note_->hide();
+    stale_ = false;
     Q_EMIT upToDate();
 }
 

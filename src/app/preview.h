@@ -7,6 +7,7 @@
 #include <utility>
 
 QT_BEGIN_NAMESPACE
+class QLabel;
 class QThread;
 QT_END_NAMESPACE
 
@@ -37,7 +38,9 @@ QString SplitLongLists(const QString& html, qsizetype itemsPerList);
 // longer to read than a keystroke may take (a second for 1 MB of text), so a
 // worker thread builds its document while the window goes on; the newest
 // output is shown when it is ready, and outputs that came in between are
-// skipped.
+// skipped.  While the view has nothing of the output to show (the first
+// large output, or the first after it was hidden, when what it holds is of an
+// older output), a note says that the preview is being built.
 class Preview : public QTextBrowser {
     Q_OBJECT
 public:
@@ -54,9 +57,15 @@ public:
     // Whether an output given is still being built.
     bool pending() const { return busy_; }
 
+    // The note over the view while it waits for its first document.
+    const QLabel& buildingNote() const { return *note_; }
+
 Q_SIGNALS:
     // The preview shows the last output it was given.
     void upToDate();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void showNow(const QString& output, bool php);
@@ -69,6 +78,8 @@ private:
     quint64 given_ = 0;                             // outputs given so far
     bool busy_ = false;                             // the worker is building one
     std::optional<std::pair<QString, bool>> next_;  // the newest output it has still to build
+    QLabel* note_;
+    bool stale_ = false;  // hidden since its document was shown
 };
 
 }  // namespace zorvane::app

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -315,6 +316,44 @@ private Q_SLOTS:
         QCOMPARE(Simplified(w.PreviewPane->toPlainText()), Simplified(text + u'3'));
     }
 
+    // While a large output is built, a view that has nothing of it yet says
+    // so; one that shows the last output as it builds the next says nothing.
+    void previewNotesItsFirstBuild_data() {
+        QTest::addColumn<bool>("shownBefore");
+        QTest::addColumn<bool>("hiddenBetween");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("noted");
+        QTest::newRow("first large output") << false << false << 40'000 << true;
+        QTest::newRow("first after being hidden") << true << true << 40'000 << true;
+        QTest::newRow("the next while shown") << true << false << 40'000 << false;
+        QTest::newRow("small, shown at once") << false << false << 100 << false;
+    }
+    void previewNotesItsFirstBuild() {
+        QFETCH(bool, shownBefore);
+        QFETCH(bool, hiddenBetween);
+        QFETCH(int, size);
+        QFETCH(bool, noted);
+        TForm1& w = *form_;
+        QString text;
+        while (text.size() < size) text += Utf("Длинный текст ");
+        const QLabel& note = w.PreviewPane->buildingNote();
+        if (shownBefore) {
+            w.InMemo->setUnicodeText(text + u'1');
+            w.MPPreview->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(!w.PreviewPane->pending(), 20000);
+            QVERIFY(!note.isVisible());
+            if (hiddenBetween) w.MPPreview->trigger();
+        }
+        w.InMemo->setUnicodeText(text + u'2');
+        if (!w.MPPreview->isChecked()) w.MPPreview->trigger();
+        QCOMPARE(note.isVisible(), noted);
+        QCOMPARE(w.PreviewPane->pending(), size > Preview::kShownAtOnce);
+        if (noted) QCOMPARE(note.text(), Utf("Просмотр строится…"));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.PreviewPane->pending(), 20000);
+        QVERIFY(!note.isVisible());
+        QCOMPARE(Simplified(w.PreviewPane->toPlainText()), Simplified(text + u'2'));
+    }
+
     // A list of hundreds of lines, built aside and read in pieces: every line
     // is still one item, and the text is the input's.
     void longListPreviewHasEveryLine() {
@@ -474,6 +513,60 @@ private Q_SLOTS:
         form_->InMemo->setUnicodeText(input);
         const QByteArray saved = save(path("saved.htm"));
         QCOMPARE(saved, convert(CliArguments({options}), input));
+        QCOMPARE(messages_->errorBoxes, QStringList());
+    }
+
+    // Opening a large file without wrapping converts it before the input pane
+    // holds it, and the output's document is filled aside: the save is still
+    // the converter's, before and after a keystroke, and texts with a break
+    // of Qt's own take the usual way.
+    void openingALargeFileWithoutWrapping_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("breaks");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("aside");
+        const QString line = Utf("Строка «текста» с ёжиком, 😀 и &amp; номер");
+        QTest::newRow("CR LF, plain") << line << Utf("\r\n") << QStringList() << 100'000 << true;
+        QTest::newRow("LF, list, header, semicolons")
+            << line << Utf("\n") << QStringList{"list", "html", "semi", "ltype=1"} << 100'000
+            << true;
+        QTest::newRow("PHP, paragraphs, HTML 5")
+            << line << Utf("\r\n") << QStringList{"php", "par", "html5", "palign=2"} << 100'000
+            << true;
+        QTest::newRow("lone CR, line separators inside lines")
+            << line + QChar(QChar::LineSeparator) << Utf("\r") << QStringList{"list"} << 100'000
+            << true;
+        QTest::newRow("small, filled in place")
+            << line << Utf("\r\n") << QStringList{"par"} << 2'000 << false;
+    }
+    void openingALargeFileWithoutWrapping() {
+        QFETCH(QString, line);
+        QFETCH(QString, breaks);
+        QFETCH(QStringList, options);
+        QFETCH(int, size);
+        QFETCH(bool, aside);
+        TForm1& w = *form_;
+        w.MPWrap->setChecked(false);
+        setOptions({options});
+        QString text;
+        for (int i = 0; text.size() < size; ++i) text += line + QString::number(i) + breaks;
+        const QString file = path("large.txt");
+        WriteAll(file, "\xEF\xBB\xBF" + text.toUtf8());
+        for (int open = 0; open < 2; ++open) {  // the second replaces a document built aside
+            w.openFile(file);
+            QCOMPARE(w.OutMemo->document()->parent() == w.OutMemo, aside);
+            QCOMPARE(w.OutMemo->document()->defaultFont(), w.OutMemo->font());
+            QCOMPARE(save(path("opened.htm")), convert(CliArguments({options}), text));
+        }
+        QTextCursor cursor = w.InMemo->textCursor();
+        cursor.setPosition(static_cast<int>(w.InMemo->document()->characterCount() / 2));
+        w.InMemo->setTextCursor(cursor);
+        QTest::sendKeyEvent(QTest::Click, w.InMemo, Qt::Key_unknown, Utf("Ж"), Qt::NoModifier);
+        QTest::keyClick(w.InMemo, Qt::Key_Return);
+        const QString typed = w.InMemo->unicodeText();
+        QVERIFY(typed != text);
+        QCOMPARE(save(path("typed.htm")), convert(CliArguments({options}), typed));
         QCOMPARE(messages_->errorBoxes, QStringList());
     }
 

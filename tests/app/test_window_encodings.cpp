@@ -163,6 +163,36 @@ private Q_SLOTS:
         QCOMPARE(panel(), answer ? QStringLiteral("KOI8-R") : QStringLiteral("Windows-1251"));
     }
 
+    // Changes that leave the text as it was opened (an option change inserts
+    // and removes a line; a line typed and taken back) ask nothing, whatever
+    // the file's breaks.
+    void anInputBackAsOpenedAsksNothing_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("CR LF, option change")
+            << QByteArray("\xCF\xD0\r\n\xC8\r\n") << false << false;
+        QTest::newRow("lone CR and LF, line taken back")
+            << QByteArray("\xCF\xD0\r\xC8\n\xC2") << true << false;
+        QTest::newRow("UTF-8 paragraph separator, option change")
+            << QByteArray("\xD0\xAF\xE2\x80\xA9\xD0\xAF\n") << false << false;
+        QTest::newRow("edited") << QByteArray("\xCF\xD0\r\n") << true << true;
+    }
+    void anInputBackAsOpenedAsksNothing() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, typed);
+        QFETCH(bool, asked);
+        open(bytes);
+        if (typed) {
+            form_->InMemo->insertLine(0, "x");
+            if (!asked) form_->InMemo->deleteLine(0);
+        } else {
+            form_->SemiBox->setChecked(!form_->SemiBox->isChecked());
+        }
+        choose(Charset::Koi8R);
+        QCOMPARE(questions_.size(), asked ? 1 : 0);
+    }
+
     // A file gone since it was opened cannot be read again: the text and the
     // choice in force stay.
     void aFileGoneKeepsTheText() {

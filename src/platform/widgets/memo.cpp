@@ -134,6 +134,17 @@ struct Memo::LineCache {
     bool anyChanged = false;
     std::size_t changedEnd = 0;  // no block from here on is changed
 
+    void take(Memo::PreparedLines&& prepared, const LayoutKey& now) {
+        lines = std::move(prepared.lines);
+        keys = std::move(prepared.keys);
+        counts.assign(lines.size(), 1);
+        changed.assign(lines.size(), 0);
+        anyChanged = false;
+        changedEnd = 0;
+        key = now;
+        complete = true;
+    }
+
     void bringUpToDate(const QPlainTextEdit& edit) {
         const QTextDocument& document = *edit.document();
         const Layouts layouts(edit);
@@ -254,8 +265,14 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent), cache_(std::make_unique<Li
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!quiet_) Q_EMIT changed();
     });
-    connect(document(), &QTextDocument::contentsChange, this,
-            [this](int from, int, int added) { cache_->applyChange(*document(), from, added); });
+    watchDocument();
+}
+
+void Memo::watchDocument() {
+    disconnect(watched_);
+    watched_ = connect(
+        document(), &QTextDocument::contentsChange, this,
+        [this](int from, int, int added) { cache_->applyChange(*document(), from, added); });
 }
 
 Memo::~Memo() = default;
@@ -384,16 +401,66 @@ void Memo::setText(std::string_view bytes) {
     setUnicodeText(QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
-void Memo::setUnicodeText(QString text) {
-    text = OneLfPerBreak(std::move(text));
+bool Memo::holds(const QString& text) const {
     QString current = document()->toRawText();
     current.replace(QChar::ParagraphSeparator, u'\n');
-    if (text == current) return;
+    return text == current;
+}
+
+void Memo::setUnicodeText(QString text) {
+    text = OneLfPerBreak(std::move(text));
+    if (holds(text)) return;
     {
         const QScopedValueRollback quiet(quiet_, true);
         setPlainText(text);
     }
     Q_EMIT changed();
+}
+
+std::optional<Memo::PreparedLines> Memo::prepareLines(const QString& text) const {
+    if (lineWrapMode() != NoWrap) return std::nullopt;
+    // Qt's plain text also breaks at these; the block list would differ.
+    for (const char16_t c :
+         {u'\r', char16_t(QChar::ParagraphSeparator), char16_t(0xFDD0), char16_t(0xFDD1)}) {
+        if (text.contains(QChar(c))) return std::nullopt;
+    }
+    PreparedLines prepared;
+    const QStringView view(text);
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = view.indexOf(u'\n', from);
+        prepared.lines.push_back(EncodeUtf8(view.mid(from, at < 0 ? -1 : at - from)));
+        prepared.keys.push_back(FreshKey());
+        if (at < 0) break;
+        from = at + 1;
+    }
+    return prepared;
+}
+
+void Memo::setUnicodeText(QString text, PreparedLines prepared) {
+    text = OneLfPerBreak(std::move(text));
+    if (holds(text)) return;
+    {
+        const QScopedValueRollback quiet(quiet_, true);
+        setPlainText(text);
+    }
+    prepareLayout();
+    cache_->take(std::move(prepared), layoutKeyOf(*this));
+    Q_EMIT changed();
+}
+
+void Memo::adoptDocument(QTextDocument* document) {
+    QTextDocument* const old = this->document();
+    const bool adopted = old->parent() == this;  // else Qt's, which setDocument deletes
+    {
+        const QScopedValueRollback quiet(quiet_, true);
+        setDocument(document);  // deletes a document of Qt's own making
+    }
+    document->setParent(this);
+    if (adopted) delete old;
+    lastInsertion_.reset();
+    cache_->complete = false;
+    watchDocument();
 }
 
 QString Memo::unicodeText() const {

@@ -71,6 +71,24 @@ public:
     void setText(std::string_view text);
     // The same from text already decoded, such as an opened file.
     void setUnicodeText(QString text);
+
+    // The lines a memo that does not wrap will have once it holds text (in
+    // which every break is one LF), each with a fresh key, worked out from
+    // the text alone, so that they can be converted before the memo is
+    // filled; nothing where the memo wraps or the text holds a character
+    // that Qt's plain text takes as a break of its own.
+    struct PreparedLines {
+        std::vector<std::string> lines;
+        std::vector<std::uint64_t> keys;
+    };
+    std::optional<PreparedLines> prepareLines(const QString& text) const;
+    // setUnicodeText of the text prepareLines was given: the memo takes the
+    // prepared lines and keys as its own.
+    void setUnicodeText(QString text, PreparedLines prepared);
+    // Shows document (built elsewhere, with a QPlainTextDocumentLayout) in
+    // place of the one the memo holds, without a change event; the memo
+    // owns it from then on.
+    void adoptDocument(QTextDocument* document);
     std::string text() const;
     // The same text as it stands, hard breaks as CR LF.
     QString unicodeText() const;
@@ -92,6 +110,8 @@ private:
     std::optional<LineSpan> controlLine(int index);
     void replaceRange(int from, int to, const QString& text);
     void placeCaret(int position);
+    void watchDocument();
+    bool holds(const QString& text) const;
 
     struct Insertion {
         int from;
@@ -102,6 +122,7 @@ private:
     struct LineCache;
     std::unique_ptr<LineCache> cache_;
     std::optional<Insertion> lastInsertion_;
+    QMetaObject::Connection watched_;  // the document's changes, to the line cache
 };
 
 }  // namespace zorvane::platform
