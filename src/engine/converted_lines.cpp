@@ -96,7 +96,7 @@ void ConvertedLines::Update(std::span<const std::string> lines, std::span<const 
 void ConvertedLines::Convert(std::size_t at, std::string_view line,
                              const LineConverter& converter) {
     const std::size_t nul = line.find('\0');
-    nul_[at] = nul != std::string_view::npos;
+    nul_[at] = nul == std::string_view::npos ? kNoNul : nul == 0 ? kNulFirst : kNulInside;
     nuls_ += nul_[at] ? 1 : 0;
     // Converted in a scratch buffer with room for the worst case, which only
     // grows, so that it is not cleared for every line: the kept line takes
@@ -110,7 +110,10 @@ void ConvertedLines::Convert(std::size_t at, std::string_view line,
 
 std::size_t ConvertedLines::OutputCount() const {
     if (nuls_ == 0) return lines_.size();
-    return static_cast<std::size_t>(std::find(nul_.begin(), nul_.end(), 1) - nul_.begin()) + 1;
+    // The text ends before the NUL: one that starts a line leaves that line
+    // out, as a text ending in a break has no empty line after it.
+    const auto first = std::find_if(nul_.begin(), nul_.end(), [](char n) { return n != kNoNul; });
+    return static_cast<std::size_t>(first - nul_.begin()) + (*first == kNulInside ? 1 : 0);
 }
 
 }  // namespace zorvane

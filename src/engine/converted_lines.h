@@ -63,7 +63,9 @@ private:
     std::vector<LineKey> inKeys_;
     std::vector<std::string> lines_;
     std::vector<LineKey> outKeys_;
-    std::vector<char> nul_;  // per line: the input line held a NUL
+    // Per line: whether the input line held a NUL, and where.
+    static constexpr char kNoNul = 0, kNulInside = 1, kNulFirst = 2;
+    std::vector<char> nul_;
     std::size_t nuls_ = 0;
     std::size_t lastConverted_ = 0;
     std::string scratch_;

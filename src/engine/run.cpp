@@ -13,6 +13,8 @@ void RunConversion(const RunInput& input, const TemplateSource& templates, const
         const LineConverter converter(input.options, input.encoding);
         for (const std::string_view line : input.lines) {
             const std::size_t nul = line.find('\0');
+            // The text ends before the NUL; a line it starts is not there.
+            if (nul == 0) break;
             outLines.AppendConverted(line.substr(0, nul), converter);
             view.StepProgress(1);
             if (nul != std::string_view::npos) break;

@@ -89,6 +89,14 @@ TEST(ConvertedLines, EveryRunGivesTheFullRunsResult) {
         {"line after the NUL", [](Input& in) { in.Set(3, "не видно"); }, "php", 1},
         {"line before the NUL", [](Input& in) { in.Set(0, "1"); }, "php", 1},
         {"NUL gone", [](Input& in) { in.Set(1, "Я"); }, "php", 1},
+        {"NUL starts a line", [](Input& in) { in.Set(2, std::string("\0b", 2)); }, "php", 1},
+        {"NUL starts the text", [](Input& in) { in.Set(0, std::string("\0", 1)); }, "php", 1},
+        {"NULs gone",
+         [](Input& in) {
+             in.Set(0, "1");
+             in.Set(2, "Жук5");
+         },
+         "php", 3},
         {"ascii", [](Input&) {}, "ascii", 5},
         {"inhtml", [](Input&) {}, "ascii inhtml", 5},
         {"all lines replaced",

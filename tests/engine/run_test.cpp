@@ -86,6 +86,13 @@ TEST_F(RunFixture, NulEndsALineNotTheDocument) {
     const std::string cut("Я\0b", 4);
     Run({"1", cut, "not shown"}, "php");
     EXPECT_EQ(view.output, "<?php\r\necho \"1\";\r\necho \"&#1071;\";\r\n?>\r\n");
+    // A NUL that starts a line ends the text at the break before it, which
+    // has no empty line after it.
+    const std::string first("\0b", 2);
+    Run({"1", first, "not shown"}, "php");
+    EXPECT_EQ(view.output, "<?php\r\necho \"1\";\r\n?>\r\n");
+    Run({first}, "php");
+    EXPECT_EQ(view.output, "<?php\r\n?>\r\n");
 }
 
 // Each run builds in storage that the view gave back, large or small: no byte
