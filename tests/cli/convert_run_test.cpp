@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/run.h"
-#include "run_program.h"
+#include "support/run_program.h"
 #include "support/options_fixture.h"
 #include "support/template_fixture.h"
 #include "support/test_files.h"

@@ -12,7 +12,7 @@
 
 #include "engine/charset_declaration.h"
 #include "engine/run.h"
-#include "run_program.h"
+#include "support/run_program.h"
 #include "support/template_fixture.h"
 #include "support/test_files.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 // With the scratch files it runs the program in.
-#include "cli/run_program.h"
+#include "support/run_program.h"
 
 namespace zorvane::cli {
 namespace {
