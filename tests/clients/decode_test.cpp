@@ -139,27 +139,13 @@ struct Tally {
 };
 
 Tally ExpectSameAsPython(const std::vector<fs::path>& files, const fs::path& scratch) {
-    std::vector<std::vector<std::string>> commands;
-    std::vector<fs::path> outputs;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        outputs.push_back(scratch / ("decoded-" + std::to_string(i)));
-        commands.push_back({FindOnPath("python3").string(), "-c", kPython, files[i].string()});
-        commands.push_back(
-            {ZORVANE_CONVERT, "--decode", "--utf8", "-o", outputs[i].string(), files[i].string()});
-    }
-    const std::vector<Outcome> runs = RunAll(commands, scratch);
+    const std::vector<BesidePython> runs =
+        RunBesidePython(files, kPython, {"--decode", "--utf8"}, scratch);
     Tally tally;
     for (std::size_t i = 0; i < files.size(); ++i) {
         SCOPED_TRACE(files[i].string());
-        const Outcome& python = runs[2 * i];
-        const Outcome& decode = runs[2 * i + 1];
-        if (python.status != 0 || decode.status != 0) {
-            ADD_FAILURE() << "python: " << python.status << " " << python.err
-                          << "\nzorvane-convert: " << decode.status << " " << decode.err;
-            continue;
-        }
-        const std::string printed = ReadBytes(outputs[i]);
-        if (printed != python.out) ADD_FAILURE() << FirstDifferentLine(printed, python.out);
+        const Outcome& python = runs[i].python;
+        if (!ExpectSameAsPrinted(runs[i])) continue;
         ++tally.files;
         tally.lines += std::count(python.out.begin(), python.out.end(), '\n');
         tally.bytes += fs::file_size(files[i]);

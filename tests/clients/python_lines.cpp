@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "python_lines.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 #include "support/escaped.h"
+#include "support/test_files.h"
 
 namespace zorvane::clients {
 
@@ -36,6 +39,39 @@ std::string FirstDifferentLine(const std::string& printed, const std::string& ex
     return "output line " + std::to_string(line) + ", byte " + std::to_string(at) +
            ":\n  printed:  ..." + test_support::Escaped(printed.substr(from, 120)) +
            "\n  expected: ..." + test_support::Escaped(expected.substr(from, 120));
+}
+
+std::vector<BesidePython> RunBesidePython(const std::vector<std::filesystem::path>& files,
+                                          const std::string& script,
+                                          const std::vector<std::string>& args,
+                                          const std::filesystem::path& scratch) {
+    std::vector<std::vector<std::string>> commands;
+    std::vector<BesidePython> runs(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        runs[i].output = scratch / ("converted-" + std::to_string(i));
+        commands.push_back({FindOnPath("python3").string(), "-c", script, files[i].string()});
+        std::vector<std::string> convert{ZORVANE_CONVERT};
+        convert.insert(convert.end(), args.begin(), args.end());
+        convert.insert(convert.end(), {"-o", runs[i].output.string(), files[i].string()});
+        commands.push_back(std::move(convert));
+    }
+    const std::vector<Outcome> outcomes = RunAll(commands, scratch);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        runs[i].python = outcomes[2 * i];
+        runs[i].convert = outcomes[2 * i + 1];
+    }
+    return runs;
+}
+
+bool ExpectSameAsPrinted(const BesidePython& run) {
+    if (run.python.status != 0 || run.convert.status != 0) {
+        ADD_FAILURE() << "python: " << run.python.status << " " << run.python.err
+                      << "\nzorvane-convert: " << run.convert.status << " " << run.convert.err;
+        return false;
+    }
+    const std::string printed = platform::testing::ReadBytes(run.output);
+    if (printed != run.python.out) ADD_FAILURE() << FirstDifferentLine(printed, run.python.out);
+    return true;
 }
 
 }  // namespace zorvane::clients

@@ -3,8 +3,13 @@
 // Python's side of the tests that hold zorvane-convert to Python's html
 // module line by line, and how a difference is shown.
 
+#include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "clients.h"
 
 namespace zorvane::clients {
 
@@ -19,5 +24,23 @@ std::string PythonLineScript(std::string_view prelude, std::string_view lineByte
 
 // The first line where two outputs part, around the first differing byte.
 std::string FirstDifferentLine(const std::string& printed, const std::string& expected);
+
+// One file through a Python script and through zorvane-convert.
+struct BesidePython {
+    Outcome python;
+    Outcome convert;
+    std::filesystem::path output;  // the file zorvane-convert wrote
+};
+
+// Runs script on each file and, side by side, zorvane-convert with args, -o an
+// output in scratch, and the file.
+std::vector<BesidePython> RunBesidePython(const std::vector<std::filesystem::path>& files,
+                                          const std::string& script,
+                                          const std::vector<std::string>& args,
+                                          const std::filesystem::path& scratch);
+
+// Fails the test unless both ran and zorvane-convert wrote what Python
+// printed; whether both ran, so that the file was compared.
+bool ExpectSameAsPrinted(const BesidePython& run);
 
 }  // namespace zorvane::clients

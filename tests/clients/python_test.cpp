@@ -42,37 +42,23 @@ struct Tally {
 // Converts every file with both and compares.  A file that is not UTF-8 is not
 // compared: zorvane-convert must refuse it, naming where, and write nothing.
 Tally ExpectSameAsPython(const std::vector<fs::path>& files, const fs::path& scratch) {
-    std::vector<std::vector<std::string>> commands;
-    std::vector<fs::path> outputs;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        outputs.push_back(scratch / ("converted-" + std::to_string(i)));
-        commands.push_back({FindOnPath("python3").string(), "-c", kPython, files[i].string()});
-        commands.push_back({ZORVANE_CONVERT, "--utf8", "--ascii", "--semicolon", "-o",
-                            outputs[i].string(), files[i].string()});
-    }
-    const std::vector<Outcome> runs = RunAll(commands, scratch);
-
+    const std::vector<BesidePython> runs =
+        RunBesidePython(files, kPython, {"--utf8", "--ascii", "--semicolon"}, scratch);
     Tally tally;
     for (std::size_t i = 0; i < files.size(); ++i) {
         SCOPED_TRACE(files[i].string());
-        const Outcome& python = runs[2 * i];
-        const Outcome& convert = runs[2 * i + 1];
+        const Outcome& python = runs[i].python;
+        const Outcome& convert = runs[i].convert;
         ++tally.files;
         if (python.status == kPythonNotUtf8) {
             ++tally.notUtf8;
             EXPECT_EQ(convert.status, 2);
             EXPECT_THAT(convert.err, testing::MatchesRegex(
                                          "zorvane-convert: .*:[0-9]+:[0-9]+: invalid UTF-8.*\n"));
-            EXPECT_FALSE(fs::exists(outputs[i]));
+            EXPECT_FALSE(fs::exists(runs[i].output));
             continue;
         }
-        if (python.status != 0 || convert.status != 0) {
-            ADD_FAILURE() << "python: " << python.status << " " << python.err
-                          << "\nzorvane-convert: " << convert.status << " " << convert.err;
-            continue;
-        }
-        const std::string printed = ReadBytes(outputs[i]);
-        if (printed != python.out) ADD_FAILURE() << FirstDifferentLine(printed, python.out);
+        if (!ExpectSameAsPrinted(runs[i])) continue;
         tally.lines += std::count(python.out.begin(), python.out.end(), '\n');
         tally.bytes += fs::file_size(files[i]);
     }
