@@ -908,13 +908,10 @@ void TForm1::fillInput(QString text) {
     // This run's errors are left to the run that follows the fill (the frame
     // is assembled again there); an output that reported one is not kept.
     AheadView view(*outputPane_, *progress);
-    // The memo's lines leave out the empty one after a final break.
-    std::span<const std::string> lines = prepared->lines;
-    if (!lines.empty() && lines.back().empty()) lines = lines.first(lines.size() - 1);
     bool failed = false;
     try {
         RunConversion(
-            {lines, std::span(prepared->keys).first(lines.size()), ConvertEnabled, options()},
+            {prepared->lineSpan(), prepared->lineKeys(), ConvertEnabled, options()},
             platform::TemplateDirectory(platform::TemplateFolders(programDirectory())),
             [&failed](const std::string&) { failed = true; }, converted_, view);
     } catch (...) {
@@ -922,7 +919,7 @@ void TForm1::fillInput(QString text) {
         throw;
     }
     if (failed) outputPane_->dropAhead();
-    InMemo->setUnicodeText(std::move(text), std::move(*prepared));
+    InMemo->setUnicodeText(std::move(text), std::move(prepared));
     // A fill that raised no run (the same text) leaves nothing to take the document.
     outputPane_->dropAhead();
 }

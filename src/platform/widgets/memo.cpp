@@ -407,15 +407,7 @@ bool Memo::holds(const QString& text) const {
     return text == current;
 }
 
-void Memo::setUnicodeText(QString text) {
-    text = OneLfPerBreak(std::move(text));
-    if (holds(text)) return;
-    {
-        const QScopedValueRollback quiet(quiet_, true);
-        setPlainText(text);
-    }
-    Q_EMIT changed();
-}
+void Memo::setUnicodeText(QString text) { setUnicodeText(std::move(text), std::nullopt); }
 
 std::optional<Memo::PreparedLines> Memo::prepareLines(const QString& text) const {
     if (lineWrapMode() != NoWrap) return std::nullopt;
@@ -437,15 +429,27 @@ std::optional<Memo::PreparedLines> Memo::prepareLines(const QString& text) const
     return prepared;
 }
 
-void Memo::setUnicodeText(QString text, PreparedLines prepared) {
+std::span<const std::string> Memo::PreparedLines::lineSpan() const {
+    // As a memo's: the empty block after a final break is no line.
+    const bool trailingEmpty = !lines.empty() && lines.back().empty();
+    return std::span<const std::string>(lines).first(lines.size() - (trailingEmpty ? 1 : 0));
+}
+
+std::span<const std::uint64_t> Memo::PreparedLines::lineKeys() const {
+    return std::span<const std::uint64_t>(keys).first(lineSpan().size());
+}
+
+void Memo::setUnicodeText(QString text, std::optional<PreparedLines> prepared) {
     text = OneLfPerBreak(std::move(text));
     if (holds(text)) return;
     {
         const QScopedValueRollback quiet(quiet_, true);
         setPlainText(text);
     }
-    prepareLayout();
-    cache_->take(std::move(prepared), layoutKeyOf(*this));
+    if (prepared) {
+        prepareLayout();
+        cache_->take(std::move(*prepared), layoutKeyOf(*this));
+    }
     Q_EMIT changed();
 }
 

@@ -78,13 +78,16 @@ public:
     // filled; nothing where the memo wraps or the text holds a character
     // that Qt's plain text takes as a break of its own.
     struct PreparedLines {
-        std::vector<std::string> lines;
+        std::vector<std::string> lines;  // one a block: the empty one after a final break too
         std::vector<std::uint64_t> keys;
+        // What lineSpan() and lineKeys() give once the memo holds the text.
+        std::span<const std::string> lineSpan() const;
+        std::span<const std::uint64_t> lineKeys() const;
     };
     std::optional<PreparedLines> prepareLines(const QString& text) const;
     // setUnicodeText of the text prepareLines was given: the memo takes the
     // prepared lines and keys as its own.
-    void setUnicodeText(QString text, PreparedLines prepared);
+    void setUnicodeText(QString text, std::optional<PreparedLines> prepared);
     // Shows document (built elsewhere, with a QPlainTextDocumentLayout) in
     // place of the one the memo holds, without a change event; the memo
     // owns it from then on.
